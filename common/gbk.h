@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+// Walking GBK text by characters: a byte from 0x81 to 0xFE starts a double-byte character whose
+// second byte may be any value from 0x40 up, 0x5C ('\') included. So a '\' byte is a separator
+// only where it starts a character. ('/' is 0x2F and never a second byte.)
+
+constexpr bool IsGbkLeadByte(unsigned char byte) noexcept { return byte >= 0x81 && byte <= 0xFE; }
+
+// Offset of the first byte of the last character, or npos for the empty text.
+std::size_t LastGbkCharacterOffset(std::string_view text) noexcept;
+
+// Offset of the last character that is '\', or npos.
+std::size_t LastGbkBackslashOffset(std::string_view text) noexcept;
+
+// Whether the last character is '\'.
+bool EndsWithGbkBackslash(std::string_view text) noexcept;
+
+// Whether the last character is '\' or '/', the two separators the program accepts.
+bool EndsWithSeparator(std::string_view text) noexcept;

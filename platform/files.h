@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Files and folders with the Windows meanings the program relies on. Paths are GBK texts in
+// which '\' and '/' both separate; a relative path resolves against the current directory.
+namespace platform {
+
+// Windows file attribute bits.
+inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
+inline constexpr std::uint32_t kAttributeHidden = 0x02;
+inline constexpr std::uint32_t kAttributeSystem = 0x04;
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+inline constexpr std::uint32_t kAttributeArchive = 0x20;
+inline constexpr std::uint32_t kAttributeNormal = 0x80;
+
+// Whether anything (file or folder) exists at the path: _access(path, 0).
+bool PathExists(const char* path);
+
+// Creating one folder, one level only (CreateDirectoryA with its error codes).
+enum class FolderResult {
+  kCreated,
+  kAlreadyExists,  // ERROR_ALREADY_EXISTS: something, folder or file, has that name
+  kPathNotFound,   // ERROR_PATH_NOT_FOUND: the parent folder is missing
+  kFailed,         // any other error
+};
+FolderResult CreateFolder(const char* path);
+
+// A file time: 100-nanosecond intervals since 1601-01-01 00:00 UTC (the Windows FILETIME).
+struct FileTime {
+  std::int64_t ticks = 0;
+};
+struct FileTimes {
+  FileTime creation;
+  FileTime last_access;
+  FileTime last_write;
+};
+
+// An open file; closed when the object goes.
+class File {
+ public:
+  File() = default;
+  explicit File(int descriptor) noexcept : descriptor_(descriptor) {}
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  bool IsOpen() const noexcept { return descriptor_ >= 0; }
+  // Reads up to `size` bytes: the count read, 0 at the end, -1 on an error.
+  long long Read(void* buffer, std::size_t size) noexcept;
+  // Writes all `size` bytes; false on any error (a full disk included).
+  bool Write(const void* data, std::size_t size) noexcept;
+  enum class From { kBegin, kCurrent, kEnd };
+  // The new position, or -1.
+  long long Seek(long long offset, From from) noexcept;
+  // GetFileType reports a disk file.
+  bool IsDiskFile() const noexcept;
+  // SetFileTime. A system without a creation time keeps the others.
+  bool SetTimes(const FileTimes& times) noexcept;
+  void Close() noexcept;
+
+ private:
+  int descriptor_ = -1;
+};
+
+// CreateFileA(path, read access, shared for reading, OPEN_EXISTING): not open on failure.
+File OpenExistingForReading(const char* path);
+
+// CreateFileA(path, write access, no sharing, CREATE_ALWAYS, attributes): a missing file is
+// created, an existing one replaced. Fails (not open) on an existing read-only file, a folder, a
+// file that another process holds open without sharing, a missing parent folder or a name the
+// file system refuses. The file stays exclusively held until it is closed.
+File CreateAlways(const char* path, std::uint32_t attributes);
+
+// SetFileAttributesA.
+bool SetAttributes(const char* path, std::uint32_t attributes);
+
+}  // namespace platform

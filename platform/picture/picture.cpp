@@ -1,0 +1,95 @@
+#include "platform/picture/picture.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <memory>
+
+namespace platform {
+namespace {
+
+struct MemoryReader {
+  std::span<const unsigned char> bytes;
+  std::size_t offset = 0;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+  if (length > reader->bytes.size() - reader->offset) png_error(png, "PNG data ends early");
+  std::memcpy(out, reader->bytes.data() + reader->offset, length);
+  reader->offset += length;
+}
+
+// The libpng read structures, destroyed when the object goes.
+class PngReader {
+ public:
+  PngReader()
+      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr)),
+        info_(png_ ? png_create_info_struct(png_) : nullptr) {}
+  ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+  bool IsReady() const noexcept { return png_ != nullptr && info_ != nullptr; }
+  png_structp png() const noexcept { return png_; }
+  png_infop info() const noexcept { return info_; }
+
+ private:
+  png_structp png_;
+  png_infop info_;
+};
+
+// Decodes into 8-bit RGBA rows. Only plain data lives in this frame, since libpng reports errors
+// by longjmp.
+bool DecodeRgba(const PngReader& reader, MemoryReader& source, std::vector<std::uint8_t>& rgba,
+                std::vector<png_bytep>& rows, png_uint_32& width, png_uint_32& height) {
+  png_structp png = reader.png();
+  png_infop info = reader.info();
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, &source, ReadFromMemory);
+  png_read_info(png, info);
+  width = png_get_image_width(png, info);
+  height = png_get_image_height(png, info);
+  if (width == 0 || height == 0 || width > 16384 || height > 16384) return false;
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != std::size_t{width} * 4) return false;
+  rgba.resize(std::size_t{width} * height * 4);
+  rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgba.data() + std::size_t{y} * width * 4;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Picture> DecodeBlendedPicture(std::span<const unsigned char> png, Colour background) {
+  if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0) return std::nullopt;
+  PngReader reader;
+  if (!reader.IsReady()) return std::nullopt;
+  MemoryReader source{png};
+  std::vector<std::uint8_t> rgba;
+  std::vector<png_bytep> rows;
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  if (!DecodeRgba(reader, source, rgba, rows, width, height)) return std::nullopt;
+
+  Picture picture;
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  picture.rgb.resize(std::size_t{width} * height * 3);
+  for (std::size_t pixel = 0; pixel < std::size_t{width} * height; ++pixel) {
+    const std::uint8_t* in = &rgba[pixel * 4];
+    std::uint8_t* out = &picture.rgb[pixel * 3];
+    out[0] = BlendChannel(in[0], in[3], background.red);
+    out[1] = BlendChannel(in[1], in[3], background.green);
+    out[2] = BlendChannel(in[2], in[3], background.blue);
+  }
+  return picture;
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#include "platform/special_folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+
+#include "platform/text_codec.h"
+
+namespace platform {
+namespace {
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<std::string> HomeFolder() {
+  if (auto home = Environment("HOME")) return home;
+  const passwd* entry = getpwuid(getuid());
+  if (entry == nullptr || entry->pw_dir == nullptr || *entry->pw_dir == '\0') return std::nullopt;
+  return std::string(entry->pw_dir);
+}
+
+// An XDG base folder: the variable when it holds an absolute path, else home + fallback.
+std::optional<std::string> XdgBase(const char* variable, std::string_view fallback) {
+  if (auto value = Environment(variable); value && value->front() == '/') return value;
+  auto home = HomeFolder();
+  if (!home) return std::nullopt;
+  return *home + "/" + std::string(fallback);
+}
+
+// XDG_DESKTOP_DIR from user-dirs.dirs: a line XDG_DESKTOP_DIR="$HOME/Desktop" or an absolute
+// path; the desktop is $HOME/Desktop when the file says nothing.
+std::optional<std::string> DesktopFolder() {
+  auto home = HomeFolder();
+  if (!home) return std::nullopt;
+  if (auto config = XdgBase("XDG_CONFIG_HOME", ".config")) {
+    std::ifstream dirs(*config + "/user-dirs.dirs");
+    constexpr std::string_view kKey = "XDG_DESKTOP_DIR=\"";
+    for (std::string line; std::getline(dirs, line);) {
+      if (!line.starts_with(kKey) || !line.ends_with('"')) continue;
+      std::string value = line.substr(kKey.size(), line.size() - kKey.size() - 1);
+      if (value.starts_with("$HOME")) value = *home + value.substr(5);
+      if (value.starts_with('/')) return value;
+    }
+  }
+  return *home + "/Desktop";
+}
+
+// A temporary folder that only the current user can use: created 0700 when missing, and refused
+// when it is a symbolic link, not a folder or owned by someone else.
+std::optional<std::string> PrivateTemporaryFolder() {
+  std::string base = "/tmp";
+  if (auto value = Environment("TMPDIR"); value && value->front() == '/') base = *value;
+  const std::string folder = base + "/velomark-setup-" + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) != 0) return std::nullopt;
+  if (!S_ISDIR(status.st_mode) || status.st_uid != getuid()) return std::nullopt;
+  if ((status.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0) return std::nullopt;
+  return folder;
+}
+
+}  // namespace
+
+std::optional<std::string> SpecialFolderPath(int number) {
+  std::optional<std::string> path;
+  switch (number) {
+    case 3:
+      path = DesktopFolder();
+      break;
+    case 8:
+      path = XdgBase("XDG_DATA_HOME", ".local/share");
+      break;
+    case 11:
+      path = PrivateTemporaryFolder();
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (!path) return std::nullopt;
+  return Utf8ToGbk(*path);
+}
+
+}  // namespace platform
