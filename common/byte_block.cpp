@@ -41,4 +41,6 @@ ByteBlock ByteBlock::Copy(std::span<const unsigned char> bytes) {
   return block;
 }
 
-void ReleaseBlock(ByteBlock& block) noexcept { block.storage_.reset(); }
+void ReleaseBlock(ByteBlock& block) noexcept {
+  block.storage_.reset();
+}

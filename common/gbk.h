@@ -6,7 +6,9 @@
 // second byte may be any value from 0x40 up, 0x5C ('\') included. So a '\' byte is a separator
 // only where it starts a character. ('/' is 0x2F and never a second byte.)
 
-constexpr bool IsGbkLeadByte(unsigned char byte) noexcept { return byte >= 0x81 && byte <= 0xFE; }
+constexpr bool IsGbkLeadByte(unsigned char byte) noexcept {
+  return byte >= 0x81 && byte <= 0xFE;
+}
 
 // Offset of the first byte of the last character, or npos for the empty text.
 std::size_t LastGbkCharacterOffset(std::string_view text) noexcept;

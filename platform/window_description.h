@@ -54,9 +54,9 @@ struct ControlDescription {
   const char* text = "";  // caption or text, GBK
   Font font{};
   Colour text_colour{};
-  bool default_button = false;  // Enter presses it while its page shows
-  bool word_wrap = false;       // label text wrapped from the top edge
-  int page_count = 0;           // tab panel
+  bool default_button = false;               // Enter presses it while its page shows
+  bool word_wrap = false;                    // label text wrapped from the top edge
+  int page_count = 0;                        // tab panel
   std::span<const unsigned char> picture{};  // picture box: PNG bytes
   DialogOptions dialog{};
   EventHandler on_click = nullptr;
@@ -64,6 +64,7 @@ struct ControlDescription {
 
 struct WindowDescription {
   std::uint32_t id;
+  const char* name;     // GBK, as the description names it
   const char* caption;  // GBK
   int outer_width;      // including frame and title bar
   int outer_height;

@@ -45,9 +45,13 @@ void SetShutdownHooks(void (*release_windows)(), void (*release_resources)()) {
   release_resources_hook = release_resources;
 }
 
-bool IsMainThread() noexcept { return std::this_thread::get_id() == main_thread; }
+bool IsMainThread() noexcept {
+  return std::this_thread::get_id() == main_thread;
+}
 
-bool ShutdownUnderWay() noexcept { return shutdown_under_way.load(); }
+bool ShutdownUnderWay() noexcept {
+  return shutdown_under_way.load();
+}
 
 void RegisterShutdownCallback(void (*callback)()) {
   std::lock_guard lock(callbacks_mutex);
@@ -76,7 +80,9 @@ void ReportFatalErrorOnStandardError(const char* message_gbk) {
   std::fprintf(stderr, "velomark-setup: %s\n", utf8 ? utf8->c_str() : message_gbk);
 }
 
-void SetFatalErrorReporter(FatalErrorReporter reporter) { fatal_error_reporter.store(reporter); }
+void SetFatalErrorReporter(FatalErrorReporter reporter) {
+  fatal_error_reporter.store(reporter);
+}
 
 void FatalError(const std::string& message) {
   shutdown_under_way.store(true);

@@ -36,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConcatCase{"C:\\Users\\u\\AppData\\Roaming\\", "Velomark", "1.511",
                                  "C:\\Users\\u\\AppData\\Roaming\\Velomark1.511"},
                       ConcatCase{nullptr, "Velomark", "1.511", "Velomark1.511"},
-                      ConcatCase{nullptr, nullptr, nullptr, ""},
-                      ConcatCase{"", "", "x", "x"},
+                      ConcatCase{nullptr, nullptr, nullptr, ""}, ConcatCase{"", "", "x", "x"},
                       ConcatCase{"/tmp/", "\\ifisfisjfisfjisajhduosajfiasj.tmp", "",
                                  "/tmp/\\ifisfisjfisfjisajhduosajfiasj.tmp"},
                       ConcatCase{"安装", "位置", "：", "安装位置："}));

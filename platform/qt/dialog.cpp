@@ -1,0 +1,56 @@
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "platform/qt/gbk_strings.h"
+#include "platform/qt/loaded_window.h"
+#include "platform/qt/window_thread.h"
+#include "platform/text_codec.h"
+#include "platform/window.h"
+
+namespace platform::qt {
+namespace {
+
+constexpr std::size_t kDialogNameLimit = 259;  // the dialog's name buffer holds 260 bytes
+
+// The system's save-file dialog, modal to the whole application so that the window takes no
+// input while it is open. Returns the accepted path as GBK, or nothing when the user cancels.
+std::optional<std::string> RunSaveDialog(QWidget* owner, const ControlState& control) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                   !control.description->dialog.confirm_overwrite);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setDirectory(QDir::current());
+  dialog.selectFile(FromGbk(control.dialog_file_name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().first());
+  std::string path = ToGbk(chosen);
+  // A path that doesn't fit the name buffer, or can't be written in GBK, fails like a cancel.
+  if (path.empty() || path.size() > kDialogNameLimit) return std::nullopt;
+  // The dialog moves the current directory to the chosen file's folder.
+  QDir::setCurrent(QFileInfo(chosen).absolutePath());
+  return path;
+}
+
+}  // namespace
+}  // namespace platform::qt
+
+namespace platform {
+
+int OpenDialog(std::uint32_t window_id, std::uint32_t control_id) {
+  return qt::OnWindowThread([&](bool) {
+    qt::LoadedWindow* window = qt::CurrentWindow();
+    if (window == nullptr || window->description->id != window_id || window->destroyed) return 0;
+    qt::ControlState* control = window->Find(control_id);
+    if (control == nullptr || control->description->type != ControlType::kCommonDialog) return 0;
+    std::optional<std::string> path = qt::RunSaveDialog(window->window.get(), *control);
+    if (!path) return 0;
+    control->dialog_file_name = std::move(*path);
+    return 1;
+  });
+}
+
+}  // namespace platform

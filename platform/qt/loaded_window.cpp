@@ -1,0 +1,73 @@
+#include "platform/qt/loaded_window.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace platform::qt {
+namespace {
+
+std::atomic<bool> window_closed{false};
+
+}  // namespace
+
+ControlState* LoadedWindow::Find(std::uint32_t control_id) {
+  for (ControlState& control : controls) {
+    if (control.description->id == control_id) return &control;
+  }
+  return nullptr;
+}
+
+ControlState* LoadedWindow::Panel() {
+  for (ControlState& control : controls) {
+    if (control.description->type == ControlType::kTabPanel) return &control;
+  }
+  return nullptr;
+}
+
+ControlState* LoadedWindow::DefaultButtonOfCurrentPage() {
+  for (ControlState& control : controls) {
+    const ControlDescription& description = *control.description;
+    if (description.type == ControlType::kButton && description.default_button &&
+        description.page == current_page) {
+      return &control;
+    }
+  }
+  return nullptr;
+}
+
+bool WindowClosed() noexcept {
+  return window_closed.load();
+}
+
+void MarkWindowClosed() noexcept {
+  window_closed.store(true);
+}
+
+void MarkWindowOpen() noexcept {
+  window_closed.store(false);
+}
+
+void ApplyVisibility(LoadedWindow& window, ControlState& control) {
+  if (control.widget == nullptr || window.destroyed) return;
+  const int page = control.description->page;
+  const bool on_shown_page = page == kOnWindow || page == window.current_page;
+  control.widget->setVisible(control.visible && on_shown_page);
+}
+
+void ShowPage(LoadedWindow& window, int page) {
+  window.current_page = std::clamp(page, 0, window.page_count - 1);
+  if (window.destroyed) return;
+  // Hide the other pages' controls first, so the panel is repainted where they stood.
+  for (ControlState& control : window.controls) {
+    const int control_page = control.description->page;
+    if (control_page != kOnWindow && control_page != window.current_page) {
+      ApplyVisibility(window, control);
+    }
+  }
+  for (ControlState& control : window.controls) {
+    if (control.description->page == window.current_page) ApplyVisibility(window, control);
+  }
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,60 @@
+#include "platform/qt/widgets.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+
+#include "platform/picture/picture.h"
+#include "platform/qt/loaded_window.h"
+
+namespace platform::qt {
+
+QColor ButtonFaceColour() {
+  return {kButtonFace.red, kButtonFace.green, kButtonFace.blue};
+}
+
+WindowWidget::WindowWidget(QImage background) : background_(std::move(background)) {}
+
+void WindowWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (background_.isNull()) {
+    painter.fillRect(rect(), ButtonFaceColour());
+  } else {
+    painter.drawImage(rect(), background_);
+  }
+}
+
+// The window has no handler for a close request, so every close destroys it.
+void WindowWidget::closeEvent(QCloseEvent* event) {
+  MarkWindowClosed();
+  if (LoadedWindow* window = CurrentWindow()) window->destroyed = true;
+  event->accept();
+}
+
+LabelWidget::LabelWidget(QWidget* parent, QString text, QColor colour, bool word_wrap)
+    : QWidget(parent), text_(std::move(text)), colour_(colour), word_wrap_(word_wrap) {}
+
+void LabelWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ButtonFaceColour());
+  painter.setPen(colour_);
+  painter.setFont(font());
+  const int flags = word_wrap_ ? (Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap)
+                               : (Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
+  painter.drawText(rect(), flags, text_);
+}
+
+PictureBoxWidget::PictureBoxWidget(QWidget* parent, QImage picture)
+    : QWidget(parent), picture_(std::move(picture)) {}
+
+void PictureBoxWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (picture_.isNull()) {
+    painter.fillRect(rect(), ButtonFaceColour());
+  } else {
+    painter.drawImage(rect(), picture_);
+  }
+}
+
+}  // namespace platform::qt

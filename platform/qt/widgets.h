@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include "platform/window_description.h"
+
+namespace platform::qt {
+
+// The colour every label, the panel and the pictures' transparent parts show.
+QColor ButtonFaceColour();
+
+// The top-level window: its client area shows the background picture (already blended over the
+// button-face colour) stretched to its size. Closing it marks the window as destroyed.
+class WindowWidget : public QWidget {
+ public:
+  explicit WindowWidget(QImage background);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QImage background_;
+};
+
+// A label: filled with the button-face colour, then its text in its colour; one line centred
+// vertically and clipped, or wrapped from the top edge.
+class LabelWidget : public QWidget {
+ public:
+  LabelWidget(QWidget* parent, QString text, QColor colour, bool word_wrap);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  QColor colour_;
+  bool word_wrap_;
+};
+
+// A picture box: its picture stretched to the box.
+class PictureBoxWidget : public QWidget {
+ public:
+  PictureBoxWidget(QWidget* parent, QImage picture);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage picture_;
+};
+
+}  // namespace platform::qt

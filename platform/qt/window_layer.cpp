@@ -1,0 +1,287 @@
+#include "platform/qt/window_layer.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleFactory>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "platform/fatal_error.h"
+#include "platform/picture/icon.h"
+#include "platform/picture/picture.h"
+#include "platform/process_internal.h"
+#include "platform/qt/fatal_error_box.h"
+#include "platform/qt/gbk_strings.h"
+#include "platform/qt/key_filter.h"
+#include "platform/qt/loaded_window.h"
+#include "platform/qt/widgets.h"
+#include "platform/window.h"
+
+namespace platform::qt {
+namespace {
+
+// Frame and title bar that the window's outer size includes: a single fixed border of 3 pixels
+// and a caption of 22 pixels, the metrics of a classic Windows frame. The client area is the outer
+// size less these; on Linux the window manager adds its own frame around that client area.
+constexpr int kFrameWidth = 3;
+constexpr int kCaptionHeight = 22;
+
+// The system's default GUI font: a CJK sans-serif face at 12 pixels.
+constexpr int kDefaultGuiFontPixels = 12;
+
+std::unique_ptr<QApplication> application;
+std::unique_ptr<KeyFilter> key_filter;
+std::unique_ptr<LoadedWindow> loaded_window;
+bool loop_running = false;
+
+QFont DefaultGuiFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                    QStringLiteral("sans-serif")});
+  font.setPixelSize(kDefaultGuiFontPixels);
+  return font;
+}
+
+QFont ControlFont(const Font& description) {
+  QFont font = DefaultGuiFont();
+  if (description.pixel_height > 0) font.setPixelSize(description.pixel_height);
+  font.setBold(description.bold);
+  return font;
+}
+
+QImage BlendedImage(std::span<const unsigned char> png) {
+  const std::optional<Picture> picture = DecodeBlendedPicture(png, kButtonFace);
+  if (!picture) return {};
+  QImage image(picture->width, picture->height, QImage::Format_RGB888);
+  for (int y = 0; y < picture->height; ++y) {
+    std::copy_n(picture->rgb.data() + std::size_t(y) * picture->width * 3, picture->width * 3,
+                image.scanLine(y));
+  }
+  return image;
+}
+
+QIcon WindowIcon(std::span<const unsigned char> ico) {
+  const std::optional<RgbaPicture> picture = DecodeIcon(ico);
+  if (!picture) return {};
+  QImage image(picture->width, picture->height, QImage::Format_RGBA8888);
+  for (int y = 0; y < picture->height; ++y) {
+    std::copy_n(picture->rgba.data() + std::size_t(y) * picture->width * 4, picture->width * 4,
+                image.scanLine(y));
+  }
+  return QIcon(QPixmap::fromImage(image));
+}
+
+// Widgets made here are owned by their parent widget, which deletes them with itself.
+template <typename Widget, typename... Arguments>
+Widget* MakeChild(Arguments&&... arguments) {
+  return std::make_unique<Widget>(std::forward<Arguments>(arguments)...).release();
+}
+
+QWidget* MakeControlWidget(const ControlDescription& description, QWidget* parent) {
+  switch (description.type) {
+    case ControlType::kPictureBox:
+      return MakeChild<PictureBoxWidget>(parent, BlendedImage(description.picture));
+    case ControlType::kTabPanel: {
+      auto* panel = MakeChild<QWidget>(parent);
+      panel->setAutoFillBackground(true);
+      QPalette palette = panel->palette();
+      palette.setColor(QPalette::Window, ButtonFaceColour());
+      panel->setPalette(palette);
+      return panel;
+    }
+    case ControlType::kButton: {
+      auto* button = MakeChild<QPushButton>(FromGbk(description.text), parent);
+      button->setAutoDefault(false);
+      button->setDefault(description.default_button);
+      button->setFocusPolicy(Qt::StrongFocus);
+      if (EventHandler handler = description.on_click) {
+        QObject::connect(button, &QPushButton::clicked, button, [handler] { handler(); });
+      }
+      return button;
+    }
+    case ControlType::kLabel: {
+      const Colour colour = description.text_colour;
+      QString text = FromGbk(description.text);
+      text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      return MakeChild<LabelWidget>(parent, text, QColor(colour.red, colour.green, colour.blue),
+                                    description.word_wrap);
+    }
+    case ControlType::kEditBox: {
+      auto* edit = MakeChild<QLineEdit>(FromGbk(description.text), parent);
+      edit->setFocusPolicy(Qt::StrongFocus);
+      return edit;
+    }
+    case ControlType::kProgressBar: {
+      auto* bar = MakeChild<QProgressBar>(parent);
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      bar->setTextVisible(false);
+      return bar;
+    }
+    case ControlType::kZipComponent:
+    case ControlType::kCommonDialog:
+      return nullptr;  // no visible window
+  }
+  return nullptr;
+}
+
+// Controls that share a parent are listed first-on-top; raising them from the last to the first
+// leaves the first on top.
+void Stack(LoadedWindow& window) {
+  for (auto control = window.controls.rbegin(); control != window.controls.rend(); ++control) {
+    if (control->widget != nullptr) control->widget->raise();
+  }
+}
+
+// Tab visits the page's controls from top to bottom and left to right, then the window's own.
+void SetTabOrder(LoadedWindow& window) {
+  std::vector<QWidget*> order;
+  std::vector<const ControlState*> focusable;
+  for (const ControlState& control : window.controls) {
+    if (control.widget != nullptr && control.widget->focusPolicy() != Qt::NoFocus) {
+      focusable.push_back(&control);
+    }
+  }
+  std::stable_sort(focusable.begin(), focusable.end(), [](auto* a, auto* b) {
+    const auto key = [](const ControlState* c) {
+      const int page = c->description->page == kOnWindow ? 1 << 20 : c->description->page;
+      return std::tuple(page, c->top, c->left);
+    };
+    return key(a) < key(b);
+  });
+  for (std::size_t i = 1; i < focusable.size(); ++i) {
+    QWidget::setTabOrder(focusable[i - 1]->widget, focusable[i]->widget);
+  }
+}
+
+void ReleaseResources() {
+  key_filter.reset();
+  if (!loop_running) application.reset();  // never under its own event dispatch
+}
+
+}  // namespace
+
+LoadedWindow* CurrentWindow() {
+  return loaded_window.get();
+}
+
+void ReleaseWindow() {
+  loaded_window.reset();
+}
+
+void ReleaseWindowLayer() {
+  ReleaseWindow();
+  key_filter.reset();
+  application.reset();
+}
+
+void PrepareWindowLayer(const char* program_path) {
+  static int argument_count = 1;
+  static char* arguments[] = {const_cast<char*>(program_path), nullptr};
+  if (QApplication::instance() == nullptr) {
+    application = std::make_unique<QApplication>(argument_count, arguments);
+  }
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+  QApplication::setFont(DefaultGuiFont());
+  QPalette palette = QApplication::palette();
+  palette.setColor(QPalette::Window, ButtonFaceColour());
+  palette.setColor(QPalette::Button, ButtonFaceColour());
+  QApplication::setPalette(palette);
+  key_filter = std::make_unique<KeyFilter>();
+  QApplication::instance()->installEventFilter(key_filter.get());
+  SetFatalErrorReporter(ShowFatalErrorBox);
+  SetShutdownHooks(ReleaseWindow, ReleaseResources);
+}
+
+void BuildWindow(const WindowDescription& description) {
+  auto window = std::make_unique<LoadedWindow>();
+  window->description = &description;
+  window->window = std::make_unique<WindowWidget>(BlendedImage(description.background));
+  QWidget& top = *window->window;
+  top.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                     Qt::WindowCloseButtonHint);
+  top.setWindowTitle(FromGbk(description.caption));
+  top.setWindowIcon(WindowIcon(description.icon));
+  top.setFixedSize(description.outer_width - 2 * kFrameWidth,
+                   description.outer_height - 2 * kFrameWidth - kCaptionHeight);
+  // Centred on the whole screen (not the work area), with integer division.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect whole = screen->geometry();
+    top.move(whole.x() + (whole.width() - description.outer_width) / 2,
+             whole.y() + (whole.height() - description.outer_height) / 2);
+  }
+
+  // The window's own controls first, so the panel exists for the pages' controls.
+  window->controls.reserve(description.controls.size());
+  for (const ControlDescription& control : description.controls) {
+    ControlState state;
+    state.description = &control;
+    // The two components have no visible window; every other control is marked visible.
+    state.visible =
+        control.type != ControlType::kZipComponent && control.type != ControlType::kCommonDialog;
+    state.left = control.left;
+    state.top = control.top;
+    state.width = control.width;
+    state.height = control.height;
+    state.dialog_file_name = control.text;
+    window->controls.push_back(std::move(state));
+    if (control.type == ControlType::kTabPanel)
+      window->page_count = std::max(1, control.page_count);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (ControlState& control : window->controls) {
+      const bool on_window = control.description->page == kOnWindow;
+      if (on_window != (pass == 0)) continue;
+      ControlState* panel = window->Panel();
+      QWidget* parent = on_window ? &top : (panel != nullptr ? panel->widget.data() : nullptr);
+      if (parent == nullptr) FatalError(Utf8AsGbk("窗口描述中缺少选择夹，无法创建窗口"));
+      control.widget = MakeControlWidget(*control.description, parent);
+      if (control.widget == nullptr) continue;
+      control.widget->setGeometry(control.left, control.top, control.width, control.height);
+      control.widget->setFont(ControlFont(control.description->font));
+      if (control.description->type == ControlType::kTabPanel) window->panel = control.widget;
+    }
+  }
+  Stack(*window);
+  SetTabOrder(*window);
+
+  loaded_window = std::move(window);
+  MarkWindowOpen();
+  ShowPage(*loaded_window, 0);
+  if (description.on_created != nullptr) description.on_created();
+  top.show();
+  top.activateWindow();
+  if (ControlState* button = loaded_window->DefaultButtonOfCurrentPage()) {
+    button->widget->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void RunLoop() {
+  if (loaded_window == nullptr || loaded_window->destroyed) return;
+  loop_running = true;
+  QApplication::exec();
+  loop_running = false;
+}
+
+}  // namespace platform::qt
+
+namespace platform {
+
+void LoadStartupWindow(const WindowDescription& description) {
+  qt::BuildWindow(description);
+}
+
+void RunMessageLoop() {
+  qt::RunLoop();
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <vector>
+
+#include "common/byte_block.h"
+#include "platform/picture/icon.h"
+#include "platform/picture/picture.h"
+#include "resources/artwork.h"
+
+namespace {
+
+using platform::BlendChannel;
+
+TEST(Blend, IsExactAndRoundsTowardZero) {
+  EXPECT_EQ(BlendChannel(200, 255, 240), 200);  // opaque: the pixel
+  EXPECT_EQ(BlendChannel(200, 0, 240), 240);    // transparent: the background
+  EXPECT_EQ(BlendChannel(0, 128, 240), 119);    // 127 * 240 / 255 = 119.53
+  EXPECT_EQ(BlendChannel(255, 128, 240), 247);  // (128 * 255 + 127 * 240) / 255 = 247.53
+  EXPECT_EQ(BlendChannel(255, 1, 0), 1);        // exactly 1, however it is computed
+  EXPECT_EQ(BlendChannel(100, 51, 200), 180);   // (5100 + 40800) / 255 = 180
+}
+
+std::vector<unsigned char> EncodeRgbaPng(const std::vector<unsigned char>& rgba, int width) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = static_cast<png_uint_32>(rgba.size() / 4 / width);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+  std::vector<unsigned char> png(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr));
+  png.resize(size);
+  return png;
+}
+
+TEST(Picture, DecodesAndBlendsEveryPixelOverTheBackground) {
+  const std::vector<unsigned char> rgba = {255, 0, 0,   255, 255, 0,  0,  0,
+                                           0,   0, 255, 128, 10,  20, 30, 1};
+  const auto picture =
+      platform::DecodeBlendedPicture(EncodeRgbaPng(rgba, 2), platform::kButtonFace);
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->width, 2);
+  EXPECT_EQ(picture->height, 2);
+  EXPECT_EQ(picture->rgb,
+            (std::vector<std::uint8_t>{255, 0, 0, 240, 240, 240, 119, 119, 247, 239, 239, 239}));
+}
+
+TEST(Picture, RefusesBytesThatAreNoPng) {
+  const std::array<unsigned char, 12> junk{0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_FALSE(platform::DecodeBlendedPicture(junk, platform::kButtonFace).has_value());
+  std::vector<unsigned char> cut = EncodeRgbaPng(std::vector<unsigned char>(64 * 4, 7), 8);
+  cut.resize(cut.size() / 2);
+  EXPECT_FALSE(platform::DecodeBlendedPicture(cut, platform::kButtonFace).has_value());
+}
+
+TEST(Picture, TheWindowsArtworkDecodes) {
+  const auto background = platform::DecodeBlendedPicture(ByteBlockView(BackgroundPicture).Bytes(),
+                                                         platform::kButtonFace);
+  ASSERT_TRUE(background.has_value());
+  EXPECT_EQ(background->width, 696);
+  EXPECT_EQ(background->height, 382);
+  const auto logo =
+      platform::DecodeBlendedPicture(ByteBlockView(LogoPicture).Bytes(), platform::kButtonFace);
+  ASSERT_TRUE(logo.has_value());
+  EXPECT_EQ(logo->width, 240);
+  const auto icon = platform::DecodeIcon(ByteBlockView(WindowIcon).Bytes());
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon->width, 32);
+  EXPECT_EQ(icon->height, 32);
+}
+
+}  // namespace

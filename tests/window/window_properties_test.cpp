@@ -1,0 +1,96 @@
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "platform/fatal_error.h"
+#include "platform/qt/gbk_strings.h"
+#include "tests/window/window_fixture.h"
+
+namespace {
+
+int ProgressShown() {
+  return static_cast<QProgressBar*>(Widget(进度条1))->value();
+}
+
+TEST_F(WindowTest, ProgressIsClampedIntoTheBarsRange) {
+  ShowPage(2);
+  const std::pair<int, int> cases[] = {{20, 20}, {150, 100}, {-5, 0}, {40000, 100}, {100, 100}};
+  for (auto [written, shown] : cases) {
+    WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, written);
+    EXPECT_EQ(ProgressShown(), shown) << "written " << written;
+  }
+}
+
+TEST_F(WindowTest, EmptyTextReadsAsNullAndNullWritesEmpty) {
+  EXPECT_TRUE(ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText).IsNull());
+  const std::string folder = Gbk("D:\\安装\\Velomark1.511");
+  WriteProperty(SetupWindow, 编辑框1, platform::kEditBoxText, folder.c_str());
+  Text read = ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText);
+  EXPECT_EQ(std::string(read.Get()), folder);
+  WriteProperty(SetupWindow, 编辑框1, platform::kEditBoxText, Text());
+  EXPECT_TRUE(ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText).IsNull());
+}
+
+TEST_F(WindowTest, CaptionChangesAtOnceAndTheButtonKeepsItsPlace) {
+  WriteProperty(SetupWindow, 按钮2, platform::kButtonCaption, Gbk("完成").c_str());
+  EXPECT_EQ(static_cast<QPushButton*>(Widget(按钮2))->text(), QString::fromUtf8("完成"));
+  EXPECT_EQ(Widget(按钮2)->geometry(), QRect(424, 216, 56, 24));
+}
+
+TEST_F(WindowTest, AWriteFromAnotherThreadReturnsOnlyAfterTheWindowShowsIt) {
+  ShowPage(2);
+  std::atomic<int> shown{0};
+  QObject::connect(static_cast<QProgressBar*>(Widget(进度条1)), &QProgressBar::valueChanged,
+                   [&shown](int value) { shown.store(value); });
+  std::atomic<bool> in_order{true};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int value = 1; value <= 100; ++value) {
+      WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, value);
+      if (shown.load() != value) in_order.store(false);
+    }
+    WriteProperty(SetupWindow, 选择夹1, platform::kTabPanelCurrentPage, 3);
+    if (ReadProperty<int>(SetupWindow, 选择夹1, platform::kTabPanelCurrentPage) != 3) {
+      in_order.store(false);
+    }
+    done.store(true);
+  });
+  while (!done.load()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  worker.join();
+  EXPECT_TRUE(in_order.load());
+  EXPECT_EQ(ProgressShown(), 100);
+  EXPECT_TRUE(Widget(标签8)->isVisible());
+}
+
+void ReportOnStandardError(const std::string& message) {
+  std::fprintf(stderr, "fatal: %s\n", platform::qt::FromGbk(message).toUtf8().constData());
+}
+
+using WindowDeathTest = WindowTest;
+
+TEST_F(WindowDeathTest, AnUnknownWindowIsAFatalErrorThatNamesIt) {
+  EXPECT_EXIT(
+      {
+        platform::SetFatalErrorReporter(ReportOnStandardError);
+        WriteProperty(0x52010002, 编辑框1, platform::kEditBoxText, "x");
+      },
+      ::testing::ExitedWithCode(255), "0x52010002.*0x16010010");
+}
+
+TEST_F(WindowDeathTest, AnOwnPropertyOfADestroyedWindowIsAFatalError) {
+  Window().window->close();
+  // The common properties only read or record their stored values.
+  WriteProperty(SetupWindow, 按钮2, platform::kPropertyDisabled, 1);
+  EXPECT_EQ(ReadProperty<int>(SetupWindow, 按钮2, platform::kPropertyDisabled), 1);
+  EXPECT_EXIT(
+      {
+        platform::SetFatalErrorReporter(ReportOnStandardError);
+        WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, 20);
+      },
+      ::testing::ExitedWithCode(255), "SetupWindow.*0x1601001E");
+}
+
+}  // namespace
