@@ -29,6 +29,7 @@ inline constexpr int kPropertyDisabled = 6;
 inline constexpr int kPropertyMousePointer = 7;
 // The control types' own properties that the program uses.
 inline constexpr int kEditBoxText = 8;
+inline constexpr int kLabelCaption = 8;
 inline constexpr int kButtonCaption = 10;
 inline constexpr int kTabPanelCurrentPage = 12;
 inline constexpr int kProgressBarPosition = 13;

@@ -10,6 +10,7 @@
 #include "platform/fatal_error.h"
 #include "platform/qt/gbk_strings.h"
 #include "platform/qt/loaded_window.h"
+#include "platform/qt/widgets.h"
 #include "platform/qt/window_thread.h"
 #include "platform/window.h"
 
@@ -101,6 +102,9 @@ std::string ReadText(ControlState& control, int index) {
   if (type == ControlType::kButton && index == kButtonCaption) {
     return ToGbk(static_cast<QPushButton*>(control.widget.data())->text());
   }
+  if (type == ControlType::kLabel && index == kLabelCaption) {
+    return ToGbk(static_cast<LabelWidget*>(control.widget.data())->Caption());
+  }
   if (type == ControlType::kCommonDialog && index == kDialogFileName) {
     return control.dialog_file_name;
   }
@@ -166,6 +170,10 @@ void WriteText(ControlState& control, int index, const std::string& value) {
     auto* button = static_cast<QPushButton*>(control.widget.data());
     button->setText(FromGbk(value));
     button->repaint();
+  } else if (type == ControlType::kLabel && index == kLabelCaption) {
+    auto* label = static_cast<LabelWidget*>(control.widget.data());
+    label->SetCaption(FromGbk(value));
+    label->repaint();
   } else if (type == ControlType::kCommonDialog && index == kDialogFileName) {
     control.dialog_file_name = value.substr(0, kDialogNameLimit);
   }

@@ -34,6 +34,11 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 LabelWidget::LabelWidget(QWidget* parent, QString text, QColor colour, bool word_wrap)
     : QWidget(parent), text_(std::move(text)), colour_(colour), word_wrap_(word_wrap) {}
 
+void LabelWidget::SetCaption(QString text) {
+  text_ = std::move(text);
+  update();
+}
+
 void LabelWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), ButtonFaceColour());

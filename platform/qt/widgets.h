@@ -30,6 +30,8 @@ class WindowWidget : public QWidget {
 class LabelWidget : public QWidget {
  public:
   LabelWidget(QWidget* parent, QString text, QColor colour, bool word_wrap);
+  const QString& Caption() const { return text_; }
+  void SetCaption(QString text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,73 @@
+# Helpers for driving the real program in a real X server (Xvfb) with xdotool.
+# Source it; it expects SETUP (the program) and sets up a private HOME under $WORK.
+
+WORK=$(mktemp -d /tmp/velomark-gui.XXXXXX)
+XVFB_PID=
+APP_PID=
+
+gui_cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap gui_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A private X server of 1024 x 768 on a free display number.
+start_xvfb() {
+  local fifo="$WORK/display"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
+  XVFB_PID=$!
+  local number
+  read -r -t 20 number <"$fifo" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$number"
+}
+
+# A home of its own, so that an installation writes nowhere else.
+private_home() {
+  export HOME="$WORK/home"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+  export TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/runtime"
+  mkdir -p "$HOME/Desktop" "$XDG_DATA_HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+start_setup() {
+  "$SETUP" >"$WORK/setup.log" 2>&1 &
+  APP_PID=$!
+  WINDOW=$(xdotool search --sync --onlyvisible --name '^Velomark V1.511 Setup$' | head -n 1)
+  [ -n "$WINDOW" ] || fail "the window did not appear"
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+  sleep 0.3
+}
+
+# Waits for the program to end and prints its exit code.
+exit_code_of_setup() {
+  local code=0
+  for _ in $(seq 1 100); do
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end"
+  wait "$APP_PID" || code=$?
+  APP_PID=
+  echo "$code"
+}
+
+key() { xdotool key --window "$WINDOW" "$@"; sleep 0.3; }
+
+# Clicks at a point of the window's client area.
+click_at() {
+  xdotool mousemove --window "$WINDOW" "$1" "$2" click 1
+  sleep 0.3
+}
+
+screenshot() {  # screenshot FILE
+  import -window root -crop 507x318+258+225 "$1"
+}

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/globals.h"
+#include "app/setup_window.h"
+#include "common/byte_block.h"
+#include "install/install_worker.h"
+#include "install/payload.h"
+#include "platform/text_codec.h"
+#include "tests/worker/recording_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The worker's writes, in order, with the heading written only when nothing was installed.
+std::vector<RecordedWrite> ExpectedWrites(bool installed) {
+  std::vector<RecordedWrite> writes = {
+      {按钮2, platform::kPropertyDisabled, "1"},
+      {进度条1, platform::kProgressBarPosition, "20"},
+      {进度条1, platform::kProgressBarPosition, "40"},
+      {进度条1, platform::kProgressBarPosition, "70"},
+      {按钮2, platform::kPropertyDisabled, "0"},
+      {按钮2, platform::kButtonCaption, "完成"},
+      {进度条1, platform::kProgressBarPosition, "100"},
+  };
+  if (!installed) writes.push_back({标签8, platform::kLabelCaption, "安装失败"});
+  writes.push_back({选择夹1, platform::kTabPanelCurrentPage, "3"});
+  return writes;
+}
+
+class InstallWorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("velomark-worker-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "home/Desktop");
+    fs::create_directories(root_ / "tmp");
+    setenv("HOME", (root_ / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
+    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+    RecordedWrites().clear();
+    SetCurrentPage(2);
+    VersionText = Text::Literal("1.511");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path Desktop() const { return root_ / "home/Desktop"; }
+  fs::path TemporaryArchive() const {
+    return root_ / "tmp" / ("velomark-setup-" + std::to_string(getuid())) /
+           "ifisfisjfisfjisajhduosajfiasj.tmp";
+  }
+
+  fs::path root_;
+};
+
+TEST_F(InstallWorkerTest, InstallsAndShowsEachStepInOrder) {
+  const fs::path folder = root_ / "安装 目录" / "Velomark1.511";
+  SetInstallFolderText(platform::Utf8ToGbk(folder.string()).value());
+  InstallWorker();
+
+  EXPECT_EQ(RecordedWrites(), ExpectedWrites(true));
+  const ByteBlockView payload(PayloadBlock);
+  const std::string archive = ReadFile(TemporaryArchive());
+  ASSERT_EQ(archive.size(), payload.Length());
+  EXPECT_TRUE(std::equal(archive.begin(), archive.end(), payload.Bytes().begin()));
+  for (const char* member : {"1.ec", "wke.dll", "Velomark1.511.exe"}) {
+    EXPECT_TRUE(fs::is_regular_file(folder / member)) << member;
+  }
+  EXPECT_TRUE(fs::exists(Desktop() / "VelomarkV1.511.lnk"));
+  const std::string launcher = ReadFile(Desktop() / "VelomarkV1.511.bat");
+  EXPECT_NE(launcher.find("Velomark1.511.exe"), std::string::npos);
+}
+
+TEST_F(InstallWorkerTest, AFailedExtractionIsReportedAndLeavesNoDesktopFiles) {
+  const fs::path not_a_folder = root_ / "a file";
+  std::ofstream(not_a_folder) << "in the way";
+  SetInstallFolderText(not_a_folder.string());
+  InstallWorker();
+
+  EXPECT_EQ(RecordedWrites(), ExpectedWrites(false));
+  EXPECT_FALSE(fs::exists(Desktop() / "VelomarkV1.511.lnk"));
+  EXPECT_FALSE(fs::exists(Desktop() / "VelomarkV1.511.bat"));
+}
+
+TEST_F(InstallWorkerTest, AnEmptyFolderInstallsNothingAndSaysSo) {
+  SetInstallFolderText("");
+  InstallWorker();
+  EXPECT_EQ(RecordedWrites(), ExpectedWrites(false));
+  EXPECT_TRUE(fs::is_empty(Desktop()));
+}
+
+}  // namespace
