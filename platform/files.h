@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/file_time.h"
+
 // Files and folders with the Windows meanings the program relies on. Paths are GBK texts in
 // which '\' and '/' both separate; a relative path resolves against the current directory.
 namespace platform {
@@ -27,16 +29,6 @@ enum class FolderResult {
 };
 FolderResult CreateFolder(const char* path);
 
-// A file time: 100-nanosecond intervals since 1601-01-01 00:00 UTC (the Windows FILETIME).
-struct FileTime {
-  std::int64_t ticks = 0;
-};
-struct FileTimes {
-  FileTime creation;
-  FileTime last_access;
-  FileTime last_write;
-};
-
 // An open file; closed when the object goes.
 class File {
  public:
@@ -58,7 +50,7 @@ class File {
   long long Seek(long long offset, From from) noexcept;
   // GetFileType reports a disk file.
   bool IsDiskFile() const noexcept;
-  // SetFileTime. A system without a creation time keeps the others.
+  // SetFileTime; a zero time is left unchanged. A system without a creation time sets the others.
   bool SetTimes(const FileTimes& times) noexcept;
   void Close() noexcept;
 

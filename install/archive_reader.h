@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/files.h"
+
+// A ZIP archive read through minizip's unzip interface over a file the platform layer opened:
+// minizip finds the end record, walks the central directory and checks each member's local
+// header against its central record. The member data is read from the same file in pieces of at
+// most 16,384 bytes, inflated by zlib straight into its 32 KiB window and handed on in pieces of
+// at most 16,384 bytes, with its CRC-32 taken on the way; nothing grows with member size.
+
+class ArchiveStream;
+class Inflater;
+
+// What a member's central record says.
+struct MemberInfo {
+  std::uint32_t flags = 0;
+  std::uint32_t method = 0;
+  std::uint32_t dos_date_time = 0;
+  std::uint32_t external_attributes = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t compressed_size = 0;
+  std::uint64_t uncompressed_size = 0;
+  std::size_t name_length = 0;  // the stored length, which may exceed the name read
+};
+
+inline constexpr std::uint32_t kMethodStored = 0;
+inline constexpr std::uint32_t kMethodDeflated = 8;
+inline constexpr std::size_t kMaxPieceSize = 16384;
+
+class ArchiveReader {
+ public:
+  // Locates the end record and the central directory of the archive in `file`, which must stay
+  // open as long as the reader. IsOpen tells whether minizip accepted it.
+  explicit ArchiveReader(platform::File& file);
+  ~ArchiveReader();
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  bool IsOpen() const noexcept { return handle_ != nullptr; }
+
+  // Moving through the central directory: kMember when a member is current, kEnd past the last
+  // member the end record announces, kFault when a central record can't be read.
+  enum class Step { kMember, kEnd, kFault };
+  Step First();
+  Step Next();
+
+  // The number of central records that can be read from the first on.
+  std::uint64_t CountMembers();
+
+  // The current member's central record and its name (at most `name.size()` bytes of it); false
+  // when the record can't be read again.
+  bool CurrentInfo(MemberInfo& info, std::span<char> name, std::string_view& name_read);
+
+  // The data of the current member, described by `info`; open while the object lives.
+  class MemberData {
+   public:
+    MemberData(const MemberData&) = delete;
+    MemberData& operator=(const MemberData&) = delete;
+    ~MemberData();
+    // Whether the data could be opened: the local header agrees with the central record and the
+    // method is stored or deflate.
+    bool IsOpen() const noexcept { return open_; }
+    // The local extra field, into `buffer`; the bytes read, or -1.
+    int LocalExtraField(std::span<unsigned char> buffer);
+    // Hands the member's data, inflated, to `sink` in pieces of at most 16,384 bytes. True when
+    // the data came to its end; false on damaged data, a read error, more data than the stated
+    // uncompressed size, or a piece that `sink` refused (returned false for).
+    using PieceSink = std::function<bool(std::span<const unsigned char> piece)>;
+    bool CopyTo(const PieceSink& sink);
+    // Whether exactly the stated uncompressed size was handed on and its CRC-32 matches.
+    bool IsComplete() const noexcept;
+
+   private:
+    friend class ArchiveReader;
+    MemberData(ArchiveReader& reader, const MemberInfo& info);
+    long long ReadCompressed(unsigned char* into, std::size_t size);
+    bool Deliver(std::span<const unsigned char> bytes, const PieceSink& sink);
+
+    ArchiveReader& reader_;
+    const MemberInfo& info_;
+    bool minizip_open_ = false;
+    bool open_ = false;
+    std::uint64_t next_compressed_ = 0;  // archive offset of the next compressed byte
+    std::uint64_t compressed_left_ = 0;
+    std::uint64_t uncompressed_left_ = 0;
+    std::uint32_t crc_ = 0;
+  };
+  MemberData OpenCurrent(const MemberInfo& info) { return MemberData(*this, info); }
+
+ private:
+  std::unique_ptr<ArchiveStream> stream_;
+  std::unique_ptr<Inflater> inflater_;
+  void* handle_ = nullptr;
+};

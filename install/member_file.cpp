@@ -1,0 +1,32 @@
+#include "install/member_file.h"
+
+#include <string>
+
+#include "common/gbk.h"
+#include "install/folder_rules.h"
+#include "install/member_attributes.h"
+#include "platform/files.h"
+
+bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
+                     const platform::FileTimes& times, std::string_view output_path) {
+  if (EndsWithSeparator(output_path)) {  // a name that ends in a separator: a folder, no file
+    CreateSingleFolder(output_path);
+    return true;
+  }
+  CreateParentFolders(output_path);
+  const std::string path(output_path);
+  platform::File file =
+      platform::CreateAlways(path.c_str(), CreationAttributes(info.external_attributes));
+  if (!file.IsOpen()) return false;
+
+  const bool ended = data.CopyTo([&file](std::span<const unsigned char> piece) {
+    return file.Write(piece.data(), piece.size());
+  });
+  // Data that is damaged, ends before its stated size or doesn't match its CRC-32 is not the
+  // member; its file stays as far as it was written.
+  if (!ended || !data.IsComplete()) return false;
+
+  if (file.IsDiskFile()) file.SetTimes(times);
+  file.Close();
+  return true;
+}
