@@ -1,0 +1,472 @@
+// ExtractArchive on small archives built here: the main paths, every result, the edge cases that
+// matter, and the sound answers to unsafe or damaged members.
+#include "install/extract_archive.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/extract/extraction_fixture.h"
+
+namespace extract_test {
+namespace {
+
+using zip_writer::kDosArchive;
+using zip_writer::kDosDirectory;
+using zip_writer::kMadeByUnix30;
+using zip_writer::UnixMode;
+
+void Put16(std::vector<unsigned char>& bytes, std::uint64_t at, std::uint16_t value) {
+  bytes[at] = static_cast<unsigned char>(value);
+  bytes[at + 1] = static_cast<unsigned char>(value >> 8);
+}
+
+void Put32(std::vector<unsigned char>& bytes, std::uint64_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Damage applied to member `index` of a built archive, in both headers unless said otherwise.
+using Damage = std::function<void(Built&)>;
+
+Damage CrcOff(int index) {
+  return [index](Built& built) {
+    const auto& member = built.members[index];
+    Put32(built.bytes, member.local_header_offset + zip_writer::kLocalCrc, member.crc ^ 1);
+    Put32(built.bytes, member.central_record_offset + zip_writer::kCentralCrc, member.crc ^ 1);
+  };
+}
+
+Damage Method(int index, std::uint16_t method) {
+  return [index, method](Built& built) {
+    Put16(built.bytes, built.members[index].local_header_offset + zip_writer::kLocalMethod, method);
+    Put16(built.bytes, built.members[index].central_record_offset + zip_writer::kCentralMethod,
+          method);
+  };
+}
+
+Damage LocalMethodOnly(int index, std::uint16_t method) {
+  return [index, method](Built& built) {
+    Put16(built.bytes, built.members[index].local_header_offset + zip_writer::kLocalMethod, method);
+  };
+}
+
+Damage LocalNameLengthOnly(int index, std::uint16_t length) {
+  return [index, length](Built& built) {
+    Put16(built.bytes, built.members[index].local_header_offset + zip_writer::kLocalNameLength,
+          length);
+  };
+}
+
+Damage Encrypted(int index) {
+  return [index](Built& built) {
+    Put16(built.bytes, built.members[index].local_header_offset + zip_writer::kLocalFlags, 1);
+    Put16(built.bytes, built.members[index].central_record_offset + zip_writer::kCentralFlags, 1);
+  };
+}
+
+// Deflate data holding the first `good` bytes of `data`, then a block of the reserved type 3:
+// inflate fails exactly there.
+std::string BrokenDeflate(const std::string& data, std::size_t good) {
+  z_stream stream{};
+  deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, good) + 16, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(good);
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FULL_FLUSH);  // ends on a byte boundary
+  out.resize(out.size() - stream.avail_out);
+  deflateEnd(&stream);
+  return out + "\x07 and whatever follows";
+}
+
+// A deflated member whose data breaks off after `good` bytes of `data`: written as stored data
+// and then marked deflated, with the size and CRC-32 of all of `data`.
+Member BrokenMember(const std::string& name, const std::string& data, std::size_t good) {
+  Member member{Spec(name), BrokenDeflate(data, good)};
+  member.spec.method = 0;
+  return member;
+}
+
+Damage MarkBroken(int index, const std::string& data) {
+  return [index, data](Built& built) {
+    const auto& member = built.members[index];
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const auto size = static_cast<std::uint32_t>(data.size());
+    Put16(built.bytes, member.local_header_offset + zip_writer::kLocalMethod, 8);
+    Put16(built.bytes, member.central_record_offset + zip_writer::kCentralMethod, 8);
+    Put32(built.bytes, member.local_header_offset + zip_writer::kLocalCrc, crc);
+    Put32(built.bytes, member.central_record_offset + zip_writer::kCentralCrc, crc);
+    Put32(built.bytes, member.local_header_offset + 22, size);
+    Put32(built.bytes, member.central_record_offset + 24, size);
+  };
+}
+
+// The stated uncompressed size, in both headers, one more than the data holds.
+Damage SizeOverstated(int index) {
+  return [index](Built& built) {
+    const auto& member = built.members[index];
+    const auto size = static_cast<std::uint32_t>(member.uncompressed_size + 1);
+    Put32(built.bytes, member.local_header_offset + 22, size);
+    Put32(built.bytes, member.central_record_offset + 24, size);
+  };
+}
+
+struct ArchiveCase {
+  const char* label;
+  std::vector<Member> members;
+  Damage damage;
+  int result;
+  std::set<std::string> tree;      // everything under the destination afterwards
+  std::set<std::string> complete;  // members whose files must hold what unzip extracts
+};
+
+Member File(const std::string& name, std::size_t size = 3000) {
+  return {Spec(name), Lines(name, size)};
+}
+
+Member Folder(const std::string& name) {
+  return {Spec(name, kDosDirectory), ""};
+}
+
+Member UnixEntry(const std::string& name, std::uint32_t mode, const std::string& data) {
+  Member member{Spec(name, UnixMode(mode)), data};
+  member.spec.version_made_by = kMadeByUnix30;
+  return member;
+}
+
+Member Stored(const std::string& name) {
+  Member member = File(name);
+  member.spec.method = 0;
+  return member;
+}
+
+Member WithDescriptor(const std::string& name) {
+  Member member = File(name);
+  member.spec.flags = 8;
+  return member;
+}
+
+std::vector<ArchiveCase> Cases() {
+  const std::string long_name = std::string(260, 'n');
+  return {
+      {"three members",
+       {File("1.ec"), File("wke.dll"), File("Velomark1.511.exe")},
+       {},
+       1,
+       {"1.ec", "wke.dll", "Velomark1.511.exe"},
+       {"1.ec", "wke.dll", "Velomark1.511.exe"}},
+      {"nested names without folder members",
+       {File("sub/dir/a.txt"), File("sub/b.txt")},
+       {},
+       1,
+       {"sub", "sub/dir", "sub/dir/a.txt", "sub/b.txt"},
+       {"sub/dir/a.txt", "sub/b.txt"}},
+      {"folder members",
+       {Folder("sub/"), File("sub/a.txt"), Folder("empty"), UnixEntry("unixdir", 040755, ""),
+        File("plain/", 0)},
+       {},
+       1,
+       {"sub", "sub/a.txt", "empty", "unixdir", "plain"},
+       {"sub/a.txt"}},
+      {"backslash separators", {File("win\\b.txt")}, {}, 1, {"win", "win/b.txt"}, {}},
+      {"stored and deflated, with and without data descriptor",
+       {Stored("stored.bin"), WithDescriptor("described.txt"), File("deflated.txt")},
+       {},
+       1,
+       {"stored.bin", "described.txt", "deflated.txt"},
+       {"stored.bin", "described.txt", "deflated.txt"}},
+      {"an empty first member with a name",
+       {File("empty.txt", 0), File("b.txt")},
+       {},
+       1,
+       {"empty.txt", "b.txt"},
+       {"empty.txt", "b.txt"}},
+      {"an empty first name fails the signature check",
+       {File("", 10), File("b.txt")},
+       {},
+       0,
+       {},
+       {}},
+      {"a symbolic link is written as a file holding its text",
+       {UnixEntry("link", 0120777, "../outside")},
+       {},
+       1,
+       {"link"},
+       {}},
+      {"nothing is written through a link member",
+       {UnixEntry("link", 0120777, ".."), File("link/evil.txt")},
+       {},
+       0,
+       {"link"},
+       {}},
+      {"damaged deflate data in the second member",
+       {File("1.ec"), BrokenMember("wke.dll", Lines("wke", 300000), 150000), File("third")},
+       MarkBroken(1, Lines("wke", 300000)),
+       0,
+       {"1.ec", "wke.dll"},
+       {"1.ec"}},
+      {"data shorter than its stated size",
+       {File("a"), File("b"), File("c")},
+       SizeOverstated(1),
+       0,
+       {"a", "b"},
+       {"a"}},
+      {"wrong CRC-32 stops the extraction",
+       {File("a"), File("b"), File("c")},
+       CrcOff(1),
+       0,
+       {"a", "b"},
+       {"a"}},
+      {"local header disagrees with the central record (method)",
+       {File("a"), File("b"), File("c")},
+       LocalMethodOnly(1, 0),
+       0,
+       {"a"},
+       {"a"}},
+      {"local header disagrees with the central record (name length)",
+       {File("a"), File("bb"), File("c")},
+       LocalNameLengthOnly(1, 1),
+       0,
+       {"a"},
+       {"a"}},
+      {"method other than stored or deflate",
+       {File("a"), File("b"), File("c")},
+       Method(1, 12),
+       0,
+       {"a"},
+       {"a"}},
+      {"encrypted member", {File("a"), File("b"), File("c")}, Encrypted(1), 0, {"a"}, {"a"}},
+      {"parent-folder name",
+       {File("good.txt"), File("../evil.txt")},
+       {},
+       0,
+       {"good.txt"},
+       {"good.txt"}},
+      {"parent-folder levels inside a name",
+       {File("good.txt"), File("a/../../evil.txt")},
+       {},
+       0,
+       {"good.txt"},
+       {"good.txt"}},
+      {"leading separator",
+       {File("good.txt"), File("/evil.txt")},
+       {},
+       0,
+       {"good.txt"},
+       {"good.txt"}},
+      {"drive prefix", {File("good.txt"), File("C:evil.txt")}, {}, 0, {"good.txt"}, {"good.txt"}},
+      {"member name beyond 259 bytes",
+       {File("good.txt"), File(long_name)},
+       {},
+       0,
+       {"good.txt"},
+       {"good.txt"}},
+  };
+}
+
+class ArchiveTable : public Extraction {};
+
+TEST_F(ArchiveTable, ResultsAndWhatLandsOnDisk) {
+  for (const ArchiveCase& c : Cases()) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(Destination());
+    Built built = Build(c.members);
+    if (c.damage) c.damage(built);
+    WriteArchive(built.bytes);
+
+    EXPECT_EQ(Extract(), c.result);
+
+    std::set<std::string> expected = {"archive.zip", "dest"};
+    for (const std::string& path : c.tree) expected.insert("dest/" + path);
+    EXPECT_EQ(Tree(), expected);  // nothing beside the destination, nothing after a failure
+    for (const std::string& name : c.complete) ExpectExtracted(name);
+  }
+}
+
+TEST_F(Extraction, FailedMembersStayAsFarAsWrittenAndReadOnly) {
+  const std::string second = Lines("wke", 300000);
+  Built built = Build({File("1.ec"), BrokenMember("wke.dll", second, 150000), File("third")});
+  MarkBroken(1, second)(built);
+  WriteArchive(built.bytes);
+  ASSERT_EQ(Extract(), 0);
+  // Everything inflated before the damage was written.
+  const std::string partial = test_support::ReadFileBytes(Destination() / "wke.dll");
+  EXPECT_EQ(partial.size(), 150000u);
+  EXPECT_TRUE(second.starts_with(partial));
+  EXPECT_FALSE(HasWriteBits(Destination() / "wke.dll"));  // created read-only, never reset
+
+  // A wrong CRC-32: the file holds all the data as written.
+  fs::remove_all(Destination());
+  built = Build({File("a"), File("b"), File("c")});
+  CrcOff(1)(built);
+  WriteArchive(built.bytes);
+  ASSERT_EQ(Extract(), 0);
+  EXPECT_TRUE(test_support::ReadFileBytes(Destination() / "b") == Lines("b", 3000));
+}
+
+TEST_F(Extraction, SymbolicLinkMemberIsARegularFile) {
+  WriteArchive(Build({UnixEntry("link", 0120777, "../outside")}).bytes);
+  ASSERT_EQ(Extract(), 1);
+  EXPECT_FALSE(fs::is_symlink(Destination() / "link"));
+  EXPECT_EQ(test_support::ReadFileBytes(Destination() / "link"), "../outside");
+}
+
+TEST_F(Extraction, ArgumentsAndMissingArchive) {
+  WriteArchive(Build({File("a")}).bytes);
+  EXPECT_EQ(ExtractArchive(ArchivePath().c_str(), ""), -1);
+  EXPECT_EQ(ExtractArchive(ArchivePath().c_str(), Text()), -1);
+  EXPECT_EQ(ExtractArchive(Text(), Destination().c_str()), -1);
+  EXPECT_EQ(ExtractArchive("", Destination().c_str()), -1);
+  EXPECT_EQ(ExtractArchive((Root() / "no-such.zip").c_str(), Destination().c_str()), -1);
+  EXPECT_FALSE(fs::exists(Destination()));  // -1 creates nothing
+}
+
+TEST_F(Extraction, DestinationChainIsCreatedBeforeTheArchiveIsChecked) {
+  test_support::WriteFileBytes(ArchivePath(), "this is not an archive, not at all, no");
+  EXPECT_EQ(Extract((Destination() / "b" / "c").string()), 0);
+  EXPECT_TRUE(fs::is_directory(Destination() / "b" / "c"));
+
+  // An archive of nothing but its end record fails the signature check the same way.
+  fs::remove_all(Destination());
+  WriteArchive(Build({}).bytes);
+  EXPECT_EQ(Extract(), 0);
+  EXPECT_TRUE(fs::is_directory(Destination()));
+  EXPECT_TRUE(fs::is_empty(Destination()));
+}
+
+TEST_F(Extraction, DestinationThatIsAFile) {
+  WriteArchive(Build({File("a")}).bytes);
+  test_support::WriteFileBytes(Destination(), "a file");
+  EXPECT_EQ(Extract(), 0);
+  EXPECT_EQ(test_support::ReadFileBytes(Destination()), "a file");
+}
+
+TEST_F(Extraction, DestinationLevelThatCantBeCreated) {
+  WriteArchive(Build({File("a")}).bytes);
+  test_support::WriteFileBytes(Root() / "file", "x");
+  EXPECT_EQ(Extract((Root() / "file" / "dest").string()), 0);
+}
+
+TEST_F(Extraction, PathsBeyond259Bytes) {
+  WriteArchive(Build({File("a")}).bytes);
+  // Destinations of 257, 258 and 259 bytes: the member's path "<destination>\a" takes two more.
+  const std::string base = Destination().string() + "/";
+  const auto destination = [&](std::size_t size) {
+    return base + std::string(size - base.size(), 'd');
+  };
+
+  EXPECT_EQ(Extract(destination(259)), 0);  // its root folder would take 260: nothing is done
+  EXPECT_FALSE(fs::exists(Destination()));
+  EXPECT_EQ(Extract(destination(258)), 0);  // the folder is made, the member's path is too long
+  EXPECT_TRUE(fs::is_empty(destination(258)));
+  EXPECT_EQ(Extract(destination(257)), 1);
+  EXPECT_TRUE(fs::is_regular_file(destination(257) + "/a"));
+}
+
+TEST_F(Extraction, DestinationEndingInAGbkSecondByte0x5C) {
+  WriteArchive(Build({File("1.ec")}).bytes);
+  // "盶" is B1 5C in GBK: the 0x5C is part of the character, so a separator is still added.
+  EXPECT_EQ(Extract(Root().string() + "/\xB1\x5C"), 1);
+  EXPECT_TRUE(fs::is_regular_file(Root() / "盶" / "1.ec"));
+  EXPECT_FALSE(fs::exists(Root() / "盶1.ec"));
+}
+
+TEST_F(Extraction, DestinationWithTrailingSeparators) {
+  WriteArchive(Build({File("a")}).bytes);
+  EXPECT_EQ(Extract(Destination().string() + "\\"), 1);
+  EXPECT_EQ(Extract(Destination().string() + "/"), 1);
+  EXPECT_EQ(Tree(), (std::set<std::string>{"archive.zip", "dest", "dest/a"}));
+}
+
+TEST_F(Extraction, ExistingFilesAreKeptOrReplaced) {
+  WriteArchive(Build({File("a"), File("b")}).bytes);
+  fs::create_directories(Destination());
+  test_support::WriteFileBytes(Destination() / "other", "untouched");
+  test_support::WriteFileBytes(Destination() / "a", "replaced");
+  ASSERT_EQ(Extract(), 1);
+  EXPECT_EQ(test_support::ReadFileBytes(Destination() / "other"), "untouched");
+  ExpectExtracted("a");
+  ExpectExtracted("b");
+  ASSERT_EQ(Extract(), 1);  // a second installation replaces everything again
+  ExpectExtracted("a");
+}
+
+TEST_F(Extraction, ExistingReadOnlyFileNamedLikeTheSecondMember) {
+  WriteArchive(Build({File("1.ec"), File("wke.dll"), File("Velomark1.511.exe")}).bytes);
+  fs::create_directories(Destination());
+  test_support::WriteFileBytes(Destination() / "wke.dll", "read-only");
+  fs::permissions(Destination() / "wke.dll", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(Extract(), 0);
+  ExpectExtracted("1.ec");
+  EXPECT_EQ(test_support::ReadFileBytes(Destination() / "wke.dll"), "read-only");
+  EXPECT_FALSE(fs::exists(Destination() / "Velomark1.511.exe"));
+}
+
+TEST_F(Extraction, MembersEndWritableWhateverTheirAttributes) {
+  Member read_only_dos = File("dos-ro");
+  read_only_dos.spec.external_attributes = 0x21;  // read-only and archive
+  WriteArchive(Build({read_only_dos, UnixEntry("unix-ro", 0100444, "text")}).bytes);
+  ASSERT_EQ(Extract(), 1);
+  ExpectExtracted("dos-ro");
+  ExpectExtracted("unix-ro");
+}
+
+TEST_F(Extraction, TimesFromTheDosFieldsOrTheUtBlock) {
+  Member dos = File("dos");
+  dos.spec.dos_date = zip_writer::DosDate(2019, 4, 18);
+  dos.spec.dos_time = zip_writer::DosTime(10, 23, 58);
+  Member extended = File("ut");
+  const std::uint32_t times[] = {1600000000, 1500000000};
+  extended.spec.local_extra = zip_writer::ExtendedTimestampBlock(3, times);
+  WriteArchive(Build({dos, extended}).bytes);
+  ASSERT_EQ(Extract(), 1);
+  struct stat status {};
+  ASSERT_EQ(stat((Destination() / "dos").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtim.tv_sec, 1555583038);  // the clock time taken as UTC
+  EXPECT_EQ(status.st_atim.tv_sec, 1555583038);
+  ASSERT_EQ(stat((Destination() / "ut").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtim.tv_sec, 1600000000);
+  EXPECT_EQ(status.st_atim.tv_sec, 1500000000);
+}
+
+TEST_F(Extraction, ProgressAfterEachMemberAndAtTheEnd) {
+  WriteArchive(Build({File("a"), Folder("f/"), File("c")}).bytes);
+  std::vector<int> reports;
+  ASSERT_EQ(Extract(Destination().string(),
+                    [&](int percent) {
+                      reports.push_back(percent);
+                      return true;
+                    }),
+            1);
+  EXPECT_EQ(reports, (std::vector<int>{0, 33, 66, 100}));
+
+  // A handler that asks to stop ends the extraction after that report, with result 1.
+  fs::remove_all(Destination());
+  reports.clear();
+  EXPECT_EQ(Extract(Destination().string(),
+                    [&](int percent) {
+                      reports.push_back(percent);
+                      return false;
+                    }),
+            1);
+  EXPECT_EQ(reports, (std::vector<int>{0}));
+  EXPECT_EQ(Tree(), (std::set<std::string>{"archive.zip", "dest", "dest/a"}));
+}
+
+TEST_F(Extraction, ArchiveIsOnlyRead) {
+  const Built built = Build({File("a")});
+  WriteArchive(built.bytes);
+  ASSERT_EQ(Extract(), 1);
+  const std::string after = test_support::ReadFileBytes(ArchivePath());
+  EXPECT_EQ(after, std::string(built.bytes.begin(), built.bytes.end()));
+}
+
+}  // namespace
+}  // namespace extract_test

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "install/extract_archive.h"
+#include "tests/support/temporary_folder.h"
+#include "tools/zip_writer/zip_writer.h"
+
+namespace extract_test {
+
+namespace fs = std::filesystem;
+
+struct Member {
+  zip_writer::MemberSpec spec;
+  std::string data;
+};
+
+inline zip_writer::MemberSpec Spec(std::string name,
+                                   std::uint32_t attributes = zip_writer::kDosArchive) {
+  zip_writer::MemberSpec spec;
+  spec.name = std::move(name);
+  spec.external_attributes = attributes;
+  return spec;
+}
+
+// Text that deflates well and differs from member to member.
+inline std::string Lines(const std::string& tag, std::size_t size) {
+  std::string text;
+  for (int line = 0; text.size() < size; ++line) {
+    text += tag + " line " + std::to_string(line) + " of a member that compresses\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+// Bytes that don't compress.
+inline std::string Noise(std::size_t size, std::uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
+
+struct Built {
+  std::vector<unsigned char> bytes;
+  std::vector<zip_writer::WrittenMember> members;
+};
+
+inline Built Build(const std::vector<Member>& members) {
+  zip_writer::MemorySink sink;
+  zip_writer::ZipWriter writer(sink);
+  for (const Member& member : members) writer.Add(member.spec, std::string_view(member.data));
+  writer.Finish();
+  return {std::move(sink.Bytes()), writer.Members()};
+}
+
+// What Info-ZIP unzip makes of a member: the independent reader the written files are checked
+// against.
+inline std::string Unzip(const fs::path& archive, const std::string& member) {
+  const std::string command = "unzip -p '" + archive.string() + "' '" + member + "' 2>/dev/null";
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      output.append(buffer, count);
+    }
+    pclose(pipe);
+  }
+  return output;
+}
+
+inline bool HasWriteBits(const fs::path& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) != 0;
+}
+
+// A sandbox: the archive and the destination live in one temporary folder, so a member that
+// escapes the destination shows up beside them.
+class Extraction : public ::testing::Test {
+ protected:
+  const fs::path& Root() const { return temp_.Path(); }
+  fs::path Destination() const { return Root() / "dest"; }
+  fs::path ArchivePath() const { return Root() / "archive.zip"; }
+
+  fs::path WriteArchive(const std::vector<unsigned char>& bytes) {
+    test_support::WriteFileBytes(ArchivePath(), std::string(bytes.begin(), bytes.end()));
+    return ArchivePath();
+  }
+
+  int Extract(const std::string& destination, const ExtractProgressHandler& handler = nullptr) {
+    return ExtractArchive(ArchivePath().c_str(), destination.c_str(), handler);
+  }
+  int Extract() { return Extract(Destination().string()); }
+
+  // Every path under the sandbox, relative to it.
+  std::set<std::string> Tree() const {
+    std::set<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(Root())) {
+      paths.insert(fs::relative(entry.path(), Root()).string());
+    }
+    return paths;
+  }
+
+  // Whether the member's file under the destination holds what unzip extracts.
+  void ExpectExtracted(const std::string& name, const std::string& path_under_destination = "") {
+    const fs::path file =
+        Destination() / (path_under_destination.empty() ? name : path_under_destination);
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+    EXPECT_EQ(test_support::ReadFileBytes(file), Unzip(ArchivePath(), name)) << name;
+    EXPECT_TRUE(HasWriteBits(file)) << name << " should end with normal attributes";
+  }
+
+ private:
+  test_support::TemporaryFolder temp_;
+};
+
+}  // namespace extract_test

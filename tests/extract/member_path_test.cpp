@@ -1,0 +1,67 @@
+#include "install/member_path.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+struct NameCase {
+  const char* label;
+  std::string name;
+  std::optional<std::string> output;  // under root "D:\Inst\"; nothing when refused
+};
+
+// Hostile names never yield a path; ordinary ones land under the root with '\' separators.
+TEST(MemberPath, TableOfNames) {
+  const std::string root = "D:\\Inst\\";
+  const std::string long_name(260, 'n');
+  const NameCase cases[] = {
+      {"plain", "1.ec", "D:\\Inst\\1.ec"},
+      {"nested with slashes", "sub/dir/a.txt", "D:\\Inst\\sub\\dir\\a.txt"},
+      {"nested with backslashes", "sub\\a.txt", "D:\\Inst\\sub\\a.txt"},
+      {"folder", "sub/", "D:\\Inst\\sub\\"},
+      {"current folder levels", "./a/./b", "D:\\Inst\\.\\a\\.\\b"},
+      {"dots inside a name", "a..b/..c", "D:\\Inst\\a..b\\..c"},
+      {"GBK second byte 0x5C is no separator", "\xB1\x5C..", "D:\\Inst\\\xB1\x5C.."},
+      {"empty name", "", "D:\\Inst\\"},
+      {"parent", "..", std::nullopt},
+      {"parent first", "../evil.txt", std::nullopt},
+      {"parent in the middle", "a/../../evil.txt", std::nullopt},
+      {"parent last", "a/..", std::nullopt},
+      {"parent with backslashes", "a\\..\\..\\evil.txt", std::nullopt},
+      {"parent behind a GBK character", "\xB1\x5C/../../evil", std::nullopt},
+      {"three dots (Windows trims to ..)", ".../evil", std::nullopt},
+      {"dots and spaces (Windows trims to ..)", ". . /evil", std::nullopt},
+      {"leading slash", "/etc/passwd", std::nullopt},
+      {"leading backslash", "\\evil", std::nullopt},
+      {"UNC path", "\\\\server\\share\\evil", std::nullopt},
+      {"drive relative", "C:evil.txt", std::nullopt},
+      {"drive absolute", "C:\\evil.txt", std::nullopt},
+      {"NUL byte hides the rest", std::string("a\0/../../evil", 13), std::nullopt},
+      {"name beyond 259 bytes", long_name, std::nullopt},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(MemberOutputPath(root, c.name), c.output) << c.label;
+    EXPECT_EQ(IsSafeMemberName(c.name), c.output.has_value() || c.name.size() > 259) << c.label;
+  }
+}
+
+TEST(MemberPath, OutputPathBeyond259BytesIsRefused) {
+  const std::string root = std::string(250, 'r') + "\\";
+  EXPECT_TRUE(MemberOutputPath(root, "12345678").has_value());  // 259 bytes
+  EXPECT_FALSE(MemberOutputPath(root, "123456789").has_value());
+}
+
+TEST(MemberPath, RootFolderGetsOneSeparator) {
+  EXPECT_EQ(RootFolder("D:\\Inst"), "D:\\Inst\\");
+  EXPECT_EQ(RootFolder("D:\\Inst\\"), "D:\\Inst\\");
+  EXPECT_EQ(RootFolder("/home/u/inst/"), "/home/u/inst/");
+  // The last character is a double-byte GBK character ending in 0x5C: still no separator.
+  EXPECT_EQ(RootFolder("D:\\\xB1\x5C"), "D:\\\xB1\x5C\\");
+  EXPECT_TRUE(RootFolder(std::string(258, 'd')).has_value());
+  EXPECT_FALSE(RootFolder(std::string(259, 'd')).has_value());  // 260 with its separator
+}
+
+}  // namespace

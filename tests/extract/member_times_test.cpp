@@ -1,0 +1,95 @@
+#include "install/member_times.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_time.h"
+#include "tools/zip_writer/zip_writer.h"
+
+namespace {
+
+using platform::FileTime;
+using platform::UnixTimeToFileTime;
+
+std::uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second) {
+  return static_cast<std::uint32_t>(zip_writer::DosDate(year, month, day)) << 16 |
+         zip_writer::DosTime(hour, minute, second);
+}
+
+std::vector<unsigned char> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+TEST(MemberTimes, DosTimeIsTakenAsUtc) {
+  const auto times = MemberTimes(DosDateTime(2019, 4, 18, 10, 23, 58), {});
+  const FileTime expected = UnixTimeToFileTime(1555583038);
+  EXPECT_EQ(times.last_write, expected);
+  EXPECT_EQ(times.last_access, expected);
+  EXPECT_EQ(times.creation, expected);
+}
+
+TEST(MemberTimes, DosTimeOutOfRangeLeavesTimesUnset) {
+  const std::uint32_t month_13 = (std::uint32_t{(40 << 9) | (13 << 5) | 1} << 16);
+  EXPECT_EQ(MemberTimes(month_13, {}).last_write, FileTime{});
+  const std::uint32_t february_30 = static_cast<std::uint32_t>(zip_writer::DosDate(2021, 2, 30))
+                                    << 16;
+  EXPECT_EQ(MemberTimes(february_30, {}).last_write, FileTime{});
+}
+
+struct ExtraCase {
+  const char* label;
+  std::string extra;
+  std::int64_t write, access, creation;  // Unix seconds; 0 keeps the DOS time
+};
+
+TEST(MemberTimes, ExtendedTimestampBlockTable) {
+  const std::uint32_t dos = DosDateTime(2020, 1, 1, 12, 0, 0);
+  const std::int64_t d = 1577880000;
+  const std::uint32_t mtime = 1600000000, atime = 1600000100, ctime = 1600000200;
+  using zip_writer::ExtendedTimestampBlock;
+  using zip_writer::ExtraBlock;
+  const std::uint32_t all[] = {mtime, atime, ctime};
+  const std::uint32_t only_access[] = {atime};
+  const ExtraCase cases[] = {
+      {"all three", ExtendedTimestampBlock(7, all), mtime, atime, ctime},
+      {"last write only", ExtendedTimestampBlock(1, all), mtime, d, d},
+      {"last access only: it comes first", ExtendedTimestampBlock(2, only_access), d, atime, d},
+      {"after another block", ExtraBlock(0x7075, "xyz") + ExtendedTimestampBlock(1, all), mtime, d,
+       d},
+      {"only the first UT block counts",
+       ExtendedTimestampBlock(1, all) + ExtendedTimestampBlock(1, only_access), mtime, d, d},
+      {"flags without the times they promise", ExtraBlock(0x5455, "\x07"), d, d, d},
+      {"data size beyond the field", ExtendedTimestampBlock(1, all).substr(0, 7), d, d, d},
+      {"no UT block", ExtraBlock(0x000A, std::string(32, '\0')), d, d, d},
+      {"field of 4 bytes or less is not walked", std::string("UT\x01\x00", 4), d, d, d},
+      {"a block header at the very end", ExtraBlock(0x1234, "ab") + std::string("UT\x05\x00", 4), d,
+       d, d},
+  };
+  for (const ExtraCase& c : cases) {
+    const auto extra = Bytes(c.extra);
+    const auto times = MemberTimes(dos, extra);
+    EXPECT_EQ(times.last_write, UnixTimeToFileTime(c.write)) << c.label;
+    EXPECT_EQ(times.last_access, UnixTimeToFileTime(c.access)) << c.label;
+    EXPECT_EQ(times.creation, UnixTimeToFileTime(c.creation)) << c.label;
+  }
+}
+
+TEST(FileTime, DosConversionAndBack) {
+  using platform::DosDateTimeToFileTime;
+  EXPECT_EQ(DosDateTimeToFileTime(zip_writer::DosDate(1980, 1, 1), 0),
+            UnixTimeToFileTime(315532800));
+  EXPECT_EQ(
+      DosDateTimeToFileTime(zip_writer::DosDate(2024, 2, 29), zip_writer::DosTime(23, 59, 58)),
+      UnixTimeToFileTime(1709251198));
+  EXPECT_FALSE(DosDateTimeToFileTime(zip_writer::DosDate(2023, 2, 29), 0));  // not a leap year
+  EXPECT_FALSE(DosDateTimeToFileTime(zip_writer::DosDate(2023, 1, 1), 24 << 11));
+  EXPECT_FALSE(DosDateTimeToFileTime(zip_writer::DosDate(2023, 1, 1), 30));  // second 60
+
+  const auto unix_time = platform::FileTimeToUnixTime(FileTime{platform::kUnixEpochTicks - 1});
+  EXPECT_EQ(unix_time.seconds, -1);
+  EXPECT_EQ(unix_time.nanoseconds, 999'999'900);
+}
+
+}  // namespace
