@@ -1,7 +1,6 @@
 // The committed artwork: reproduced exactly by its generator, in the formats the window needs,
 // and embedded unchanged.
 #include <png.h>
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 
 #include "common/byte_block.h"
 #include "resources/artwork.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -108,24 +108,8 @@ std::set<int> AlphaValues(const DecodedPng& png) {
   return values;
 }
 
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string name = (fs::temp_directory_path() / "artwork-XXXXXX").string();
-    if (mkdtemp(name.data()) != nullptr) path_ = name;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST(Artwork, GeneratorReproducesTheCommittedFiles) {
-  TemporaryFolder out;
+  test_support::TemporaryFolder out;
   ASSERT_FALSE(out.Path().empty());
   const std::string command =
       std::string("'") + VELOMARK_MAKE_ARTWORK + "' '" + out.Path().string() + "'";

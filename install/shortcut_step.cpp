@@ -1,0 +1,26 @@
+#include "install/shortcut_step.h"
+
+#include "common/special_folder.h"
+#include "platform/shortcut.h"
+
+void RunShortcutStep(ObtainInstallFolder obtain_install_folder, const Text& version_text) {
+  Text desktop = GetSpecialFolder(kDesktopFolder);
+  Text shortcut_file = ConcatText({desktop, "VelomarkV", version_text, ".lnk"});
+  ReleaseText(desktop);
+
+  Text folder = obtain_install_folder();
+  Text target = ConcatText({folder, "\\Velomark", version_text, ".exe"});
+  ReleaseText(folder);
+
+  Text description = ConcatText({"Velomark", version_text});
+
+  Text working_directory = obtain_install_folder();
+
+  platform::CreateShortcut(shortcut_file.OrEmpty(), target.OrEmpty(), description.OrEmpty(), "",
+                           working_directory.OrEmpty());
+
+  ReleaseText(shortcut_file);
+  ReleaseText(target);
+  ReleaseText(description);
+  ReleaseText(working_directory);
+}

@@ -1,0 +1,167 @@
+// The shortcut step and the script step, run against a desktop in a temporary home folder.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/text.h"
+#include "install/script_step.h"
+#include "install/shortcut_step.h"
+#include "tests/shortcut/link_reader.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFileBytes;
+using test_support::RunLnkinfo;
+using test_support::WriteFileBytes;
+
+// What 编辑框1 holds during a test, and how often the steps asked for it.
+std::string install_folder;
+int folder_reads = 0;
+
+Text ReadInstallFolder() {
+  ++folder_reads;
+  return Text::Copy(install_folder.data(), install_folder.size());
+}
+
+std::string Utf8(const char8_t* text) {
+  return reinterpret_cast<const char*>(text);
+}
+
+// A home folder of its own whose desktop is <home>/Desktop (no user-dirs.dirs in its config).
+class DesktopSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(home_.Path().empty());
+    setenv("HOME", home_.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_.Path() / ".config").c_str(), 1);
+    fs::create_directory(desktop_);
+    folder_reads = 0;
+  }
+
+  void RunBothSteps(const std::string& folder) {
+    install_folder = folder;
+    RunShortcutStep(ReadInstallFolder, version_);
+    EXPECT_EQ(folder_reads, 2) << "target and working directory each read the folder";
+    RunScriptStep(ReadInstallFolder, version_);
+    EXPECT_EQ(folder_reads, 3) << "the script line reads it once more";
+  }
+
+  std::string Launcher() const { return ReadFileBytes(desktop_ / "VelomarkV1.511.bat"); }
+  fs::path Link() const { return desktop_ / "VelomarkV1.511.lnk"; }
+
+  test_support::TemporaryFolder home_;
+  const fs::path desktop_ = home_.Path() / "Desktop";
+  const Text version_ = Text::Literal("1.511");
+};
+
+TEST_F(DesktopSteps, DefaultFolderGivesShortcutAndLauncher) {
+  const std::string folder = "C:\\Users\\u\\AppData\\Roaming\\Velomark1.511";
+  RunBothSteps(folder);
+
+  const test_support::LnkinfoReport report = RunLnkinfo(Link());
+  ASSERT_EQ(report.exit_status, 0) << report.output;
+  EXPECT_EQ(report.Field("Local path"), folder + "\\Velomark1.511.exe");
+  EXPECT_EQ(report.Field("Working directory"), folder);
+  EXPECT_EQ(report.Field("Description"), "Velomark1.511");
+  EXPECT_FALSE(report.Has("Command line arguments"));
+  EXPECT_EQ(test_support::ShowCommand(ReadFileBytes(Link())), 5u);
+
+  EXPECT_EQ(Launcher(), "start C:\\Users\\u\\AppData\\Roaming\\Velomark1.511\\Velomark1.511.exe");
+  EXPECT_EQ(Launcher().size(), folder.size() + 24) << "no line end, no NUL";
+}
+
+TEST_F(DesktopSteps, ChineseFolderIsGbkInBothFiles) {
+  const std::string folder = "C:\\用户\\文档\\Velomark1.511";
+  ASSERT_EQ(folder.substr(3, 4), "\xD3\xC3\xBB\xA7") << "the literal is GBK";
+  RunBothSteps(folder);
+
+  const test_support::LnkinfoReport report = RunLnkinfo(Link());
+  ASSERT_EQ(report.exit_status, 0) << report.output;
+  EXPECT_EQ(report.Field("Local path"), Utf8(u8"C:\\用户\\文档\\Velomark1.511\\Velomark1.511.exe"));
+  EXPECT_EQ(report.Field("Working directory"), Utf8(u8"C:\\用户\\文档\\Velomark1.511"));
+
+  EXPECT_EQ(Launcher(), "start " + folder + "\\Velomark1.511.exe");
+  EXPECT_EQ(Launcher().size(), folder.size() + 24);
+}
+
+TEST_F(DesktopSteps, LauncherQuotesAFolderTheInterpreterWouldSplit) {
+  struct Case {
+    const char* folder;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"C:\\Program Files\\Velomark1.511",
+       "start \"\" \"C:\\Program Files\\Velomark1.511\\Velomark1.511.exe\""},
+      {"C:\\R&D", "start \"\" \"C:\\R&D\\Velomark1.511.exe\""},
+      {"C:\\a(1)", "start \"\" \"C:\\a(1)\\Velomark1.511.exe\""},
+      {"C:\\[x]", "start \"\" \"C:\\[x]\\Velomark1.511.exe\""},
+      {"C:\\{x}", "start \"\" \"C:\\{x}\\Velomark1.511.exe\""},
+      {"C:\\a^b", "start \"\" \"C:\\a^b\\Velomark1.511.exe\""},
+      {"C:\\a=b", "start \"\" \"C:\\a=b\\Velomark1.511.exe\""},
+      {"C:\\a;b", "start \"\" \"C:\\a;b\\Velomark1.511.exe\""},
+      {"C:\\a!b", "start \"\" \"C:\\a!b\\Velomark1.511.exe\""},
+      {"C:\\a'b", "start \"\" \"C:\\a'b\\Velomark1.511.exe\""},
+      {"C:\\a+b", "start \"\" \"C:\\a+b\\Velomark1.511.exe\""},
+      {"C:\\a,b", "start \"\" \"C:\\a,b\\Velomark1.511.exe\""},
+      {"C:\\a`b", "start \"\" \"C:\\a`b\\Velomark1.511.exe\""},
+      {"C:\\a~1", "start \"\" \"C:\\a~1\\Velomark1.511.exe\""},
+      {"C:\\中文 目录", "start \"\" \"C:\\中文 目录\\Velomark1.511.exe\""},
+      // Second bytes of Chinese characters that equal [ ] ^ ` { } ~ are no operators.
+      {"C:\\乕乚乛乣亄亇亊", "start C:\\乕乚乛乣亄亇亊\\Velomark1.511.exe"},
+      {"C:\\plain-name_1.5\\", "start C:\\plain-name_1.5\\\\Velomark1.511.exe"},
+      {"", "start \\Velomark1.511.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    install_folder = c.folder;
+    RunScriptStep(ReadInstallFolder, version_);
+    EXPECT_EQ(Launcher(), c.line);
+  }
+}
+
+TEST_F(DesktopSteps, EmptyFolderPointsAtTheDriveRoot) {
+  RunBothSteps("");
+  const test_support::LnkinfoReport report = RunLnkinfo(Link());
+  ASSERT_EQ(report.exit_status, 0) << report.output;
+  EXPECT_EQ(report.Field("Local path"), "\\Velomark1.511.exe");
+  EXPECT_FALSE(report.Has("Working directory"));
+  EXPECT_EQ(Launcher(), "start \\Velomark1.511.exe");
+}
+
+TEST_F(DesktopSteps, OverwritesEarlierFiles) {
+  WriteFileBytes(Link(), std::string(4000, '#'));
+  WriteFileBytes(desktop_ / "VelomarkV1.511.bat", std::string(4000, '#'));
+  RunBothSteps("D:\\Velomark1.511");
+
+  const std::string link = ReadFileBytes(Link());
+  EXPECT_LT(link.size(), 4000u);
+  EXPECT_EQ(link.find('#'), std::string::npos) << "nothing of the old file is left";
+  EXPECT_EQ(RunLnkinfo(Link()).Field("Local path"), "D:\\Velomark1.511\\Velomark1.511.exe");
+  EXPECT_EQ(Launcher(), "start D:\\Velomark1.511\\Velomark1.511.exe");
+}
+
+TEST_F(DesktopSteps, UnwritableDesktopLeavesNoFiles) {
+  // The desktop's path names a regular file, so nothing can be created in it.
+  fs::remove(desktop_);
+  WriteFileBytes(desktop_, "not a folder");
+  RunBothSteps("C:\\Velomark1.511");
+  EXPECT_EQ(ReadFileBytes(desktop_), "not a folder");
+
+  // A desktop folder that doesn't exist is not created.
+  fs::remove(desktop_);
+  RunShortcutStep(ReadInstallFolder, version_);
+  RunScriptStep(ReadInstallFolder, version_);
+  EXPECT_FALSE(fs::exists(desktop_));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(home_.Path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 0) << "no file anywhere in the home folder";
+}
+
+}  // namespace
