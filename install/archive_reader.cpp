@@ -259,7 +259,7 @@ long long ArchiveReader::MemberData::ReadCompressed(unsigned char* into, std::si
       static_cast<std::size_t>(std::min<std::uint64_t>({size, kMaxPieceSize, compressed_left_}));
   if (wanted == 0) return 0;
   const unsigned long count = reader_.stream_->ReadAt(next_compressed_, into, wanted);
-  if (count == 0) return -1;
+  if (count < wanted) return -1;  // the stream reads to the end of the file or fails
   next_compressed_ += count;
   compressed_left_ -= count;
   return static_cast<long long>(count);

@@ -89,7 +89,7 @@ int ExtractArchive(TextPiece archive_path, TextPiece destination,
   }
   const std::string_view destination_text(destination.Get());
   const std::optional<std::string> root = RootFolder(destination_text);
-  if (destination_text.size() > kMaxPathBytes || !root) return 0;
+  if (!root) return 0;  // the destination with its separator is longer than a path may be
   if (!platform::PathExists(destination.Get()) && !CreateFolderChain(destination_text)) return 0;
 
   platform::File archive = platform::OpenExistingForReading(archive_path.Get());

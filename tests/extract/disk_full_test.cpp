@@ -23,9 +23,9 @@ class DiskFull : public Extraction {
  protected:
   void SetUp() override {
     second_ = Noise(3 * kLimit, 7);  // incompressible, so the archive outgrows the limit too
-    WriteArchive(Build({{Spec("first"), Lines("first", 20000)},
-                        {Spec("second"), second_},
-                        {Spec("third"), Lines("third", 20000)}})
+    WriteArchive(Build({{Header("first"), Lines("first", 20000)},
+                        {Header("second"), second_},
+                        {Header("third"), Lines("third", 20000)}})
                      .bytes);
   }
 

@@ -88,8 +88,8 @@ std::string BrokenDeflate(const std::string& data, std::size_t good) {
 // A deflated member whose data breaks off after `good` bytes of `data`: written as stored data
 // and then marked deflated, with the size and CRC-32 of all of `data`.
 Member BrokenMember(const std::string& name, const std::string& data, std::size_t good) {
-  Member member{Spec(name), BrokenDeflate(data, good)};
-  member.spec.method = 0;
+  Member member{Header(name), BrokenDeflate(data, good)};
+  member.header.method = 0;
   return member;
 }
 
@@ -128,28 +128,28 @@ struct ArchiveCase {
 };
 
 Member File(const std::string& name, std::size_t size = 3000) {
-  return {Spec(name), Lines(name, size)};
+  return {Header(name), Lines(name, size)};
 }
 
 Member Folder(const std::string& name) {
-  return {Spec(name, kDosDirectory), ""};
+  return {Header(name, kDosDirectory), ""};
 }
 
 Member UnixEntry(const std::string& name, std::uint32_t mode, const std::string& data) {
-  Member member{Spec(name, UnixMode(mode)), data};
-  member.spec.version_made_by = kMadeByUnix30;
+  Member member{Header(name, UnixMode(mode)), data};
+  member.header.version_made_by = kMadeByUnix30;
   return member;
 }
 
 Member Stored(const std::string& name) {
   Member member = File(name);
-  member.spec.method = 0;
+  member.header.method = 0;
   return member;
 }
 
 Member WithDescriptor(const std::string& name) {
   Member member = File(name);
-  member.spec.flags = 8;
+  member.header.flags = 8;
   return member;
 }
 
@@ -411,7 +411,7 @@ TEST_F(Extraction, ExistingReadOnlyFileNamedLikeTheSecondMember) {
 
 TEST_F(Extraction, MembersEndWritableWhateverTheirAttributes) {
   Member read_only_dos = File("dos-ro");
-  read_only_dos.spec.external_attributes = 0x21;  // read-only and archive
+  read_only_dos.header.external_attributes = 0x21;  // read-only and archive
   WriteArchive(Build({read_only_dos, UnixEntry("unix-ro", 0100444, "text")}).bytes);
   ASSERT_EQ(Extract(), 1);
   ExpectExtracted("dos-ro");
@@ -420,11 +420,11 @@ TEST_F(Extraction, MembersEndWritableWhateverTheirAttributes) {
 
 TEST_F(Extraction, TimesFromTheDosFieldsOrTheUtBlock) {
   Member dos = File("dos");
-  dos.spec.dos_date = zip_writer::DosDate(2019, 4, 18);
-  dos.spec.dos_time = zip_writer::DosTime(10, 23, 58);
+  dos.header.dos_date = zip_writer::DosDate(2019, 4, 18);
+  dos.header.dos_time = zip_writer::DosTime(10, 23, 58);
   Member extended = File("ut");
   const std::uint32_t times[] = {1600000000, 1500000000};
-  extended.spec.local_extra = zip_writer::ExtendedTimestampBlock(3, times);
+  extended.header.local_extra = zip_writer::ExtendedTimestampBlock(3, times);
   WriteArchive(Build({dos, extended}).bytes);
   ASSERT_EQ(Extract(), 1);
   struct stat status {};

@@ -21,16 +21,16 @@ namespace extract_test {
 namespace fs = std::filesystem;
 
 struct Member {
-  zip_writer::MemberSpec spec;
+  zip_writer::MemberHeader header;
   std::string data;
 };
 
-inline zip_writer::MemberSpec Spec(std::string name,
-                                   std::uint32_t attributes = zip_writer::kDosArchive) {
-  zip_writer::MemberSpec spec;
-  spec.name = std::move(name);
-  spec.external_attributes = attributes;
-  return spec;
+inline zip_writer::MemberHeader Header(std::string name,
+                                       std::uint32_t attributes = zip_writer::kDosArchive) {
+  zip_writer::MemberHeader header;
+  header.name = std::move(name);
+  header.external_attributes = attributes;
+  return header;
 }
 
 // Text that deflates well and differs from member to member.
@@ -61,7 +61,7 @@ struct Built {
 inline Built Build(const std::vector<Member>& members) {
   zip_writer::MemorySink sink;
   zip_writer::ZipWriter writer(sink);
-  for (const Member& member : members) writer.Add(member.spec, std::string_view(member.data));
+  for (const Member& member : members) writer.Add(member.header, std::string_view(member.data));
   writer.Finish();
   return {std::move(sink.Bytes()), writer.Members()};
 }

@@ -63,14 +63,14 @@ void WritePayload(const std::string& out) {
   zip_writer::ZipWriter writer(sink);
   std::uint64_t seed = 1;
   for (const PayloadMember& member : kMembers) {
-    zip_writer::MemberSpec spec;
-    spec.name = member.name;
-    spec.dos_date = zip_writer::DosDate(member.year, member.month, member.day);
-    spec.dos_time = zip_writer::DosTime(member.hour, member.minute, member.second);
-    spec.central_extra = NtfsTimesBlock(spec.dos_date, spec.dos_time);
-    if (&member == &kMembers[2]) spec.local_extra = UnicodePathBlock(member.name);
+    zip_writer::MemberHeader header;
+    header.name = member.name;
+    header.dos_date = zip_writer::DosDate(member.year, member.month, member.day);
+    header.dos_time = zip_writer::DosTime(member.hour, member.minute, member.second);
+    header.central_extra = NtfsTimesBlock(header.dos_date, header.dos_time);
+    if (&member == &kMembers[2]) header.local_extra = UnicodePathBlock(member.name);
     payload::MixedData data(seed++, member.mix, member.size);
-    writer.AddStreamed(spec, [&](std::span<unsigned char> buffer) { return data.Next(buffer); });
+    writer.AddStreamed(header, [&](std::span<unsigned char> buffer) { return data.Next(buffer); });
   }
   writer.Finish();
   sink.Close();
@@ -80,11 +80,11 @@ void WritePayload(const std::string& out) {
 void WriteOneMember(std::uint64_t size, const std::string& out) {
   zip_writer::FileSink sink(out);
   zip_writer::ZipWriter writer(sink);
-  zip_writer::MemberSpec spec;
-  spec.name = "big.bin";
-  spec.level = 1;
+  zip_writer::MemberHeader header;
+  header.name = "big.bin";
+  header.level = 1;
   payload::MixedData data(7, {0.0, 0.5}, size);
-  writer.AddStreamed(spec, [&](std::span<unsigned char> buffer) { return data.Next(buffer); });
+  writer.AddStreamed(header, [&](std::span<unsigned char> buffer) { return data.Next(buffer); });
   writer.Finish();
   sink.Close();
 }

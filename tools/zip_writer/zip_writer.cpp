@@ -139,9 +139,10 @@ std::string ExtendedTimestampBlock(std::uint8_t flags, std::span<const std::uint
                     std::string_view(reinterpret_cast<const char*>(view.data()), view.size()));
 }
 
-const WrittenMember& ZipWriter::Add(const MemberSpec& spec, std::span<const unsigned char> data) {
+const WrittenMember& ZipWriter::Add(const MemberHeader& header,
+                                    std::span<const unsigned char> data) {
   std::size_t at = 0;
-  return AddStreamed(spec, [&](std::span<unsigned char> buffer) {
+  return AddStreamed(header, [&](std::span<unsigned char> buffer) {
     const std::size_t count = std::min(buffer.size(), data.size() - at);
     if (count > 0) std::memcpy(buffer.data(), data.data() + at, count);
     at += count;
@@ -149,27 +150,27 @@ const WrittenMember& ZipWriter::Add(const MemberSpec& spec, std::span<const unsi
   });
 }
 
-const WrittenMember& ZipWriter::Add(const MemberSpec& spec, std::string_view data) {
-  return Add(spec, std::span(reinterpret_cast<const unsigned char*>(data.data()), data.size()));
+const WrittenMember& ZipWriter::Add(const MemberHeader& header, std::string_view data) {
+  return Add(header, std::span(reinterpret_cast<const unsigned char*>(data.data()), data.size()));
 }
 
-const WrittenMember& ZipWriter::AddStreamed(const MemberSpec& spec, const DataSource& next) {
-  CheckFits16(spec.name.size(), "name");
-  CheckFits16(spec.local_extra.size(), "local extra field");
+const WrittenMember& ZipWriter::AddStreamed(const MemberHeader& header, const DataSource& next) {
+  CheckFits16(header.name.size(), "name");
+  CheckFits16(header.local_extra.size(), "local extra field");
   WrittenMember member;
   member.local_header_offset = sink_.Position();
-  Fields header;
-  header.U32(kLocalSignature).U16(spec.version_needed).U16(spec.flags).U16(spec.method);
-  header.U16(spec.dos_time).U16(spec.dos_date).U32(0).U32(0).U32(0);
-  header.U16(static_cast<std::uint32_t>(spec.name.size()));
-  header.U16(static_cast<std::uint32_t>(spec.local_extra.size()));
-  header.Bytes(spec.name).Bytes(spec.local_extra);
-  sink_.Write(header.View());
+  Fields local;
+  local.U32(kLocalSignature).U16(header.version_needed).U16(header.flags).U16(header.method);
+  local.U16(header.dos_time).U16(header.dos_date).U32(0).U32(0).U32(0);
+  local.U16(static_cast<std::uint32_t>(header.name.size()));
+  local.U16(static_cast<std::uint32_t>(header.local_extra.size()));
+  local.Bytes(header.name).Bytes(header.local_extra);
+  sink_.Write(local.View());
   member.data_offset = sink_.Position();
 
   auto piece = std::make_unique<unsigned char[]>(kPiece);
   std::unique_ptr<Deflater> deflater;
-  if (spec.method == 8) deflater = std::make_unique<Deflater>(spec.level);
+  if (header.method == 8) deflater = std::make_unique<Deflater>(header.level);
   uLong crc = crc32(0, nullptr, 0);
   for (;;) {
     const std::size_t count = next({piece.get(), kPiece});
@@ -191,7 +192,7 @@ const WrittenMember& ZipWriter::AddStreamed(const MemberSpec& spec, const DataSo
 
   Fields sizes;
   sizes.U32(member.crc).U32(member.compressed_size).U32(member.uncompressed_size);
-  if (spec.flags & 8) {
+  if (header.flags & 8) {
     Fields descriptor;
     descriptor.U32(kDescriptorSignature)
         .Bytes(std::string_view(reinterpret_cast<const char*>(sizes.View().data()),
@@ -200,41 +201,42 @@ const WrittenMember& ZipWriter::AddStreamed(const MemberSpec& spec, const DataSo
   } else {
     sink_.Overwrite(member.local_header_offset + kLocalCrc, sizes.View());
   }
-  specs_.push_back(spec);
+  headers_.push_back(header);
   written_.push_back(member);
   return written_.back();
 }
 
 void ZipWriter::Finish() {
   central_offset_ = sink_.Position();
-  for (std::size_t i = 0; i < specs_.size(); ++i) {
-    const MemberSpec& spec = specs_[i];
+  for (std::size_t i = 0; i < headers_.size(); ++i) {
+    const MemberHeader& header = headers_[i];
     WrittenMember& member = written_[i];
-    CheckFits16(spec.central_extra.size(), "central extra field");
+    CheckFits16(header.central_extra.size(), "central extra field");
     member.central_record_offset = sink_.Position();
     Fields record;
-    record.U32(kCentralSignature).U16(spec.version_made_by).U16(spec.version_needed);
-    record.U16(spec.flags).U16(spec.method).U16(spec.dos_time).U16(spec.dos_date);
+    record.U32(kCentralSignature).U16(header.version_made_by).U16(header.version_needed);
+    record.U16(header.flags).U16(header.method).U16(header.dos_time).U16(header.dos_date);
     record.U32(member.crc).U32(member.compressed_size).U32(member.uncompressed_size);
-    record.U16(static_cast<std::uint32_t>(spec.name.size()));
-    record.U16(static_cast<std::uint32_t>(spec.central_extra.size()));
-    record.U16(0).U16(0).U16(0).U32(spec.external_attributes).U32(member.local_header_offset);
-    record.Bytes(spec.name).Bytes(spec.central_extra);
+    record.U16(static_cast<std::uint32_t>(header.name.size()));
+    record.U16(static_cast<std::uint32_t>(header.central_extra.size()));
+    record.U16(0).U16(0).U16(0).U32(header.external_attributes).U32(member.local_header_offset);
+    record.Bytes(header.name).Bytes(header.central_extra);
     sink_.Write(record.View());
   }
   const std::uint64_t central_size = sink_.Position() - central_offset_;
   Fields end;
   end.U32(kEndSignature).U16(0).U16(0);
-  end.U16(static_cast<std::uint32_t>(specs_.size())).U16(static_cast<std::uint32_t>(specs_.size()));
+  end.U16(static_cast<std::uint32_t>(headers_.size()))
+      .U16(static_cast<std::uint32_t>(headers_.size()));
   end.U32(central_size).U32(central_offset_).U16(0);
   sink_.Write(end.View());
 }
 
 std::vector<unsigned char> BuildArchive(
-    const std::vector<std::pair<MemberSpec, std::string>>& members) {
+    const std::vector<std::pair<MemberHeader, std::string>>& members) {
   MemorySink sink;
   ZipWriter writer(sink);
-  for (const auto& [spec, data] : members) writer.Add(spec, std::string_view(data));
+  for (const auto& [header, data] : members) writer.Add(header, std::string_view(data));
   writer.Finish();
   return std::move(sink.Bytes());
 }

@@ -71,7 +71,8 @@ constexpr std::uint32_t UnixMode(std::uint32_t mode) {
 inline constexpr std::uint16_t kMadeByDos20 = 20;
 inline constexpr std::uint16_t kMadeByUnix30 = (3 << 8) | 30;
 
-struct MemberSpec {
+// What goes into a member's local header and central record, and how its data is deflated.
+struct MemberHeader {
   std::string name;  // bytes as stored
   std::uint16_t method = 8;
   std::uint16_t flags = 0;  // bit 3 adds a data descriptor after the data
@@ -113,9 +114,9 @@ class ZipWriter {
  public:
   explicit ZipWriter(ByteSink& sink) : sink_(sink) {}
 
-  const WrittenMember& Add(const MemberSpec& spec, std::span<const unsigned char> data);
-  const WrittenMember& Add(const MemberSpec& spec, std::string_view data);
-  const WrittenMember& AddStreamed(const MemberSpec& spec, const DataSource& next);
+  const WrittenMember& Add(const MemberHeader& header, std::span<const unsigned char> data);
+  const WrittenMember& Add(const MemberHeader& header, std::string_view data);
+  const WrittenMember& AddStreamed(const MemberHeader& header, const DataSource& next);
   // Writes the central directory and the end record; nothing may be added afterwards.
   void Finish();
 
@@ -124,13 +125,13 @@ class ZipWriter {
 
  private:
   ByteSink& sink_;
-  std::vector<MemberSpec> specs_;
+  std::vector<MemberHeader> headers_;
   std::vector<WrittenMember> written_;
   std::uint64_t central_offset_ = 0;
 };
 
 // An archive of the given members, in memory.
 std::vector<unsigned char> BuildArchive(
-    const std::vector<std::pair<MemberSpec, std::string>>& members);
+    const std::vector<std::pair<MemberHeader, std::string>>& members);
 
 }  // namespace zip_writer

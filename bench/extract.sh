@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Extraction speed and memory, against a release build in BUILD_DIR:
+#  - the payload archive extracted by zip-extract, bsdtar -x (libarchive, zlib: the fastest peer
+#    here) and Info-ZIP unzip -o -q, alternating in one run, each over its own previous output;
+#    medians as ratios to bsdtar (aim: zip-extract <= 1.00);
+#  - the peak resident memory of zip-extract for one 10 MB member and one 1 GiB member (aim:
+#    within 1 MiB of each other).
+#   bench/extract.sh BUILD_DIR        RUNS=30 by default
+set -euo pipefail
+BUILD=$(readlink -f "${1:?usage: bench/extract.sh BUILD_DIR}")
+RUNS=${RUNS:-30}
+ZIP_EXTRACT=$BUILD/tools/zip-extract
+MAKE_PAYLOAD=$BUILD/tools/make-payload
+payload=$(sed -n 's/^VELOMARK_PAYLOAD:FILEPATH=//p' "$BUILD/CMakeCache.txt")
+[ -n "$payload" ] || payload=$BUILD/resources/payload.zip
+for needed in "$ZIP_EXTRACT" "$MAKE_PAYLOAD" "$payload"; do
+  [ -e "$needed" ] || { echo "bench/extract.sh: $needed is missing; build first" >&2; exit 2; }
+done
+
+# On the build's file system, not /tmp: where installations go. The big archives are kept.
+work=$BUILD/bench-extract
+rm -rf "$work/out"
+mkdir -p "$work/out"
+trap 'rm -rf "$work/out"' EXIT
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+microseconds() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
+run_tool() {  # TOOL: one extraction of the payload into the tool's own folder
+  case $1 in
+    zip-extract) "$ZIP_EXTRACT" "$payload" "$work/out/zip-extract" >/dev/null ;;
+    bsdtar) bsdtar -x -f "$payload" -C "$work/out/bsdtar" ;;
+    unzip) unzip -o -q "$payload" -d "$work/out/unzip" ;;
+  esac
+}
+tools=(zip-extract bsdtar unzip)
+mkdir -p "$work/out/bsdtar"
+for tool in "${tools[@]}"; do run_tool "$tool"; done  # warm the caches; later runs replace files
+for _ in $(seq "$RUNS"); do
+  for tool in "${tools[@]}"; do
+    start=$(microseconds)
+    run_tool "$tool"
+    echo $(($(microseconds) - start)) >>"$work/out/$tool.times"
+  done
+done
+zip_extract=$(median <"$work/out/zip-extract.times")
+bsdtar=$(median <"$work/out/bsdtar.times")
+unzip=$(median <"$work/out/unzip.times")
+awk -v z="$zip_extract" -v b="$bsdtar" -v u="$unzip" -v runs="$RUNS" \
+    -v size="$(stat -c %s "$payload")" 'BEGIN {
+  printf "extracting the payload (%.1f MB archive), median of %d runs each, alternating:\n", size / 1e6, runs
+  printf "  zip-extract   %6.1f ms   %.2f x bsdtar (aim: <= 1.00)\n", z / 1000, z / b
+  printf "  bsdtar -x     %6.1f ms   1.00\n", b / 1000
+  printf "  unzip -o -q   %6.1f ms   %.2f x bsdtar\n", u / 1000, u / b
+}'
+
+# Peak memory against member size.
+peak_kib() {  # SIZE: extracts a one-member archive of SIZE bytes; prints zip-extract's peak RSS
+  local archive=$work/one-member-$1.zip
+  if [ ! -e "$archive" ] || [ "$MAKE_PAYLOAD" -nt "$archive" ]; then
+    "$MAKE_PAYLOAD" one-member "$1" "$archive"
+  fi
+  rm -rf "$work/out/one"
+  /usr/bin/time -f %M -o "$work/out/peak" "$ZIP_EXTRACT" "$archive" "$work/out/one" >"$work/out/result"
+  [ "$(tail -n 1 "$work/out/result")" = 1 ] || { echo "bench/extract.sh: extraction failed" >&2; exit 1; }
+  rm -rf "$work/out/one"
+  cat "$work/out/peak"
+}
+small=$(peak_kib $((10 * 1000 * 1000)))
+large=$(peak_kib $((1024 * 1024 * 1024)))
+awk -v s="$small" -v l="$large" 'BEGIN {
+  printf "peak resident memory of zip-extract:\n"
+  printf "  one 10 MB member    %6.2f MiB\n", s / 1024
+  printf "  one 1 GiB member    %6.2f MiB   %+.2f MiB (aim: within 1 MiB)\n", l / 1024, (l - s) / 1024
+}'

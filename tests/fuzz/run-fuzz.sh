@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs the archive fuzzer for a bounded time under ASan and UBSan, from a seed corpus of small
+# archives and the inputs that once broke the extraction. Builds nothing: build the fuzz preset
+# first (cmake --preset fuzz && cmake --build --preset fuzz).
+#   tests/fuzz/run-fuzz.sh BUILD_DIR SECONDS
+# Fails on any crash, leak, sanitizer finding or fuzzer fault; the input that caused it is kept
+# in BUILD_DIR/fuzz-findings/ (add it to tests/fuzz/regressions/ once the fault is fixed).
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 BUILD_DIR SECONDS" >&2
+  exit 2
+fi
+build=$(readlink -f "$1")
+seconds=$2
+here=$(dirname "$(readlink -f "$0")")
+fuzzer=$build/tests/fuzz/extract_fuzzer
+seeds=$build/tests/fuzz/make-fuzz-seeds
+for program in "$fuzzer" "$seeds"; do
+  if [ ! -x "$program" ]; then
+    echo "$program is missing: build the fuzz preset first" >&2
+    exit 2
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/corpus" "$work/tmp" "$build/fuzz-findings"
+"$seeds" "$work/corpus"
+cp "$here"/regressions/*.zip "$work/corpus/" 2>/dev/null || true
+
+export TMPDIR=$work/tmp
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+status=0
+"$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+  -artifact_prefix="$build/fuzz-findings/" -print_final_stats=1 "$work/corpus" || status=$?
+if [ $status -ne 0 ]; then
+  echo "run-fuzz: the fuzzer found a fault; inputs in $build/fuzz-findings/" >&2
+fi
+exit $status
