@@ -439,23 +439,13 @@ TEST_F(Extraction, TimesFromTheDosFieldsOrTheUtBlock) {
 TEST_F(Extraction, ProgressAfterEachMemberAndAtTheEnd) {
   WriteArchive(Build({File("a"), Folder("f/"), File("c")}).bytes);
   std::vector<int> reports;
-  ASSERT_EQ(Extract(Destination().string(),
-                    [&](int percent) {
-                      reports.push_back(percent);
-                      return true;
-                    }),
-            1);
+  ASSERT_EQ(ExtractNotingProgress(reports), 1);
   EXPECT_EQ(reports, (std::vector<int>{0, 33, 66, 100}));
 
   // A handler that asks to stop ends the extraction after that report, with result 1.
   fs::remove_all(Destination());
   reports.clear();
-  EXPECT_EQ(Extract(Destination().string(),
-                    [&](int percent) {
-                      reports.push_back(percent);
-                      return false;
-                    }),
-            1);
+  EXPECT_EQ(ExtractNotingProgress(reports, false), 1);
   EXPECT_EQ(reports, (std::vector<int>{0}));
   EXPECT_EQ(Tree(), (std::set<std::string>{"archive.zip", "dest", "dest/a"}));
 }

@@ -104,6 +104,14 @@ class Extraction : public ::testing::Test {
   }
   int Extract() { return Extract(Destination().string()); }
 
+  // Extracts into the destination, noting every progress report; the handler answers `go_on`.
+  int ExtractNotingProgress(std::vector<int>& reports, bool go_on = true) {
+    return Extract(Destination().string(), [&reports, go_on](int percent) {
+      reports.push_back(percent);
+      return go_on;
+    });
+  }
+
   // Every path under the sandbox, relative to it.
   std::set<std::string> Tree() const {
     std::set<std::string> paths;

@@ -102,12 +102,7 @@ TEST_F(PayloadInstall, InstallsAllThreeMembersTwice) {
   test_support::WriteFileBytes(ArchivePath(), PayloadArchive());
   for (int run = 0; run < 2; ++run) {  // a second installation replaces every file
     std::vector<int> reports;
-    ASSERT_EQ(Extract(Destination().string(),
-                      [&](int percent) {
-                        reports.push_back(percent);
-                        return true;
-                      }),
-              1);
+    ASSERT_EQ(ExtractNotingProgress(reports), 1);
     EXPECT_EQ(reports, (std::vector<int>{0, 33, 66, 100}));
     ExpectExtracted("1.ec");
     ExpectExtracted("wke.dll");
