@@ -24,7 +24,8 @@ class Fields {
   Fields& U16(std::uint32_t value) { return Put(value, 2); }
   Fields& U32(std::uint64_t value) { return Put(value, 4); }
   Fields& Bytes(std::string_view bytes) {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    // One byte at a time: GCC 12 at -O3 takes a range insert after push_back for an overflow.
+    for (const char byte : bytes) bytes_.push_back(static_cast<unsigned char>(byte));
     return *this;
   }
   std::span<const unsigned char> View() const { return bytes_; }
