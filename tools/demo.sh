@@ -23,6 +23,6 @@ done
 sleep 0.5
 screenshot "$OUT/4-finished.png"
 key Escape
-exit_code_of_setup >/dev/null
+wait_for_setup
 echo "Screenshots of the four pages are in $OUT:"
 ls -1 "$OUT"

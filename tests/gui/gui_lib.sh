@@ -22,7 +22,7 @@ fail() {
 start_xvfb() {
   local fifo="$WORK/display"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   local number
   read -r -t 20 number <"$fifo" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
@@ -43,31 +43,32 @@ start_setup() {
   APP_PID=$!
   WINDOW=$(xdotool search --sync --onlyvisible --name '^Velomark V1.511 Setup$' | head -n 1)
   [ -n "$WINDOW" ] || fail "the window did not appear"
-  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
   sleep 0.3
 }
 
-# Waits for the program to end and prints its exit code.
-exit_code_of_setup() {
-  local code=0
+# Waits for the program to end and sets EXIT_CODE (not in a subshell: only this shell can wait).
+wait_for_setup() {
   for _ in $(seq 1 100); do
     kill -0 "$APP_PID" 2>/dev/null || break
     sleep 0.1
   done
   kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end"
-  wait "$APP_PID" || code=$?
+  EXIT_CODE=0
+  wait "$APP_PID" || EXIT_CODE=$?
   APP_PID=
-  echo "$code"
 }
 
-key() { xdotool key --window "$WINDOW" "$@"; sleep 0.3; }
+# With no window manager the program's window holds the keyboard focus itself; keys and clicks go
+# through the XTEST extension like a user's.
+key() { xdotool key --delay 50 "$@"; sleep 0.3; }
+type_text() { xdotool type --delay 20 "$1"; sleep 0.3; }
 
-# Clicks at a point of the window's client area.
+# Clicks at a point of the window's client area, which starts at 258, 225 on a 1024 x 768 screen.
 click_at() {
-  xdotool mousemove --window "$WINDOW" "$1" "$2" click 1
+  xdotool mousemove $((258 + $1)) $((225 + $2)) click 1
   sleep 0.3
 }
 
-screenshot() {  # screenshot FILE
-  import -window root -crop 507x318+258+225 "$1"
+screenshot() {  # screenshot FILE: the client area
+  import -window root -crop 501x290+258+225 "$1"
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,7 +43,8 @@ std::vector<RecordedWrite> ExpectedWrites(bool installed) {
 class InstallWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("velomark-worker-" + std::to_string(getpid()));
+    static const fs::path base = fs::temp_directory_path();  // before TMPDIR points inside
+    root_ = base / ("velomark-worker-" + std::to_string(getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "home/Desktop");
     fs::create_directories(root_ / "tmp");
@@ -73,7 +75,7 @@ TEST_F(InstallWorkerTest, InstallsAndShowsEachStepInOrder) {
   const ByteBlockView payload(PayloadBlock);
   const std::string archive = ReadFile(TemporaryArchive());
   ASSERT_EQ(archive.size(), payload.Length());
-  EXPECT_TRUE(std::equal(archive.begin(), archive.end(), payload.Bytes().begin()));
+  EXPECT_EQ(std::memcmp(archive.data(), payload.Bytes().data(), archive.size()), 0);
   for (const char* member : {"1.ec", "wke.dll", "Velomark1.511.exe"}) {
     EXPECT_TRUE(fs::is_regular_file(folder / member)) << member;
   }
