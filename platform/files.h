@@ -58,13 +58,14 @@ class File {
   int descriptor_ = -1;
 };
 
-// CreateFileA(path, read access, shared for reading, OPEN_EXISTING): not open on failure.
+// CreateFileA(path, read access, shared for reading, OPEN_EXISTING): not open on failure, for a
+// folder, and while a file created by CreateAlways is held.
 File OpenExistingForReading(const char* path);
 
 // CreateFileA(path, write access, no sharing, CREATE_ALWAYS, attributes): a missing file is
 // created, an existing one replaced. Fails (not open) on an existing read-only file, a folder, a
-// file that another process holds open without sharing, a missing parent folder or a name the
-// file system refuses. The file stays exclusively held until it is closed.
+// file that another handle holds (created by CreateAlways, or open for reading), a missing parent
+// folder or a name the file system refuses. The file stays exclusively held until it is closed.
 File CreateAlways(const char* path, std::uint32_t attributes);
 
 // SetFileAttributesA.
