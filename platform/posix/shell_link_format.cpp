@@ -42,7 +42,8 @@ class Writer {
   }
   template <std::size_t N>
   void Bytes(const std::array<unsigned char, N>& bytes) {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    // One by one: GCC 12 at -O3 takes a range insert of a small array for an overflow.
+    for (unsigned char byte : bytes) bytes_.push_back(byte);
   }
   std::vector<unsigned char> Take() { return std::move(bytes_); }
 

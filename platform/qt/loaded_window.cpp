@@ -58,15 +58,17 @@ void ApplyVisibility(LoadedWindow& window, ControlState& control) {
 void ShowPage(LoadedWindow& window, int page) {
   window.current_page = std::clamp(page, 0, window.page_count - 1);
   if (window.destroyed) return;
-  // Hide the other pages' controls first, so the panel is repainted where they stood.
+  // The new page's controls are shown before the others are hidden: a focused control that is
+  // hidden hands the focus on to the next one shown, which is then on the new page rather than
+  // the Cancel button, where a typed space would end the program.
+  for (ControlState& control : window.controls) {
+    if (control.description->page == window.current_page) ApplyVisibility(window, control);
+  }
   for (ControlState& control : window.controls) {
     const int control_page = control.description->page;
     if (control_page != kOnWindow && control_page != window.current_page) {
       ApplyVisibility(window, control);
     }
-  }
-  for (ControlState& control : window.controls) {
-    if (control.description->page == window.current_page) ApplyVisibility(window, control);
   }
 }
 

@@ -12,7 +12,10 @@ QColor ButtonFaceColour() {
   return {kButtonFace.red, kButtonFace.green, kButtonFace.blue};
 }
 
-WindowWidget::WindowWidget(QImage background) : background_(std::move(background)) {}
+void WindowWidget::SetBackground(QImage background) {
+  background_ = std::move(background);
+  update();
+}
 
 void WindowWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -49,8 +52,10 @@ void LabelWidget::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), flags, text_);
 }
 
-PictureBoxWidget::PictureBoxWidget(QWidget* parent, QImage picture)
-    : QWidget(parent), picture_(std::move(picture)) {}
+void PictureBoxWidget::SetPicture(QImage picture) {
+  picture_ = std::move(picture);
+  update();
+}
 
 void PictureBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -15,7 +15,8 @@ QColor ButtonFaceColour();
 // button-face colour) stretched to its size. Closing it marks the window as destroyed.
 class WindowWidget : public QWidget {
  public:
-  explicit WindowWidget(QImage background);
+  WindowWidget() = default;
+  void SetBackground(QImage background);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,7 +46,8 @@ class LabelWidget : public QWidget {
 // A picture box: its picture stretched to the box.
 class PictureBoxWidget : public QWidget {
  public:
-  PictureBoxWidget(QWidget* parent, QImage picture);
+  explicit PictureBoxWidget(QWidget* parent) : QWidget(parent) {}
+  void SetPicture(QImage picture);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

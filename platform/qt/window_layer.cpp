@@ -10,9 +10,15 @@
 #include <QScreen>
 #include <QStyleFactory>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "platform/fatal_error.h"
 #include "platform/picture/icon.h"
@@ -38,6 +44,9 @@ constexpr int kCaptionHeight = 22;
 constexpr int kDefaultGuiFontPixels = 12;
 
 std::unique_ptr<QApplication> application;
+// Reading the font configuration is the longest step of start-up; it runs on a thread of its
+// own while the application object is made and the pictures are decoded.
+std::optional<std::jthread> font_configuration;
 std::unique_ptr<KeyFilter> key_filter;
 std::unique_ptr<LoadedWindow> loaded_window;
 bool loop_running = false;
@@ -85,10 +94,27 @@ Widget* MakeChild(Arguments&&... arguments) {
   return std::make_unique<Widget>(std::forward<Arguments>(arguments)...).release();
 }
 
+// The window's pictures, decoded and blended: the background, and each picture box's by id.
+struct DecodedPictures {
+  QImage background;
+  std::map<std::uint32_t, QImage> boxes;
+};
+
+DecodedPictures DecodePictures(const WindowDescription& description) {
+  DecodedPictures pictures;
+  pictures.background = BlendedImage(description.background);
+  for (const ControlDescription& control : description.controls) {
+    if (control.type == ControlType::kPictureBox) {
+      pictures.boxes[control.id] = BlendedImage(control.picture);
+    }
+  }
+  return pictures;
+}
+
 QWidget* MakeControlWidget(const ControlDescription& description, QWidget* parent) {
   switch (description.type) {
     case ControlType::kPictureBox:
-      return MakeChild<PictureBoxWidget>(parent, BlendedImage(description.picture));
+      return MakeChild<PictureBoxWidget>(parent);
     case ControlType::kTabPanel: {
       auto* panel = MakeChild<QWidget>(parent);
       panel->setAutoFillBackground(true);
@@ -184,6 +210,7 @@ void ReleaseWindowLayer() {
 }
 
 void PrepareWindowLayer(const char* program_path) {
+  font_configuration.emplace([] { FcInit(); });
   static int argument_count = 1;
   static char* arguments[] = {const_cast<char*>(program_path), nullptr};
   if (QApplication::instance() == nullptr) {
@@ -204,7 +231,11 @@ void PrepareWindowLayer(const char* program_path) {
 void BuildWindow(const WindowDescription& description) {
   auto window = std::make_unique<LoadedWindow>();
   window->description = &description;
-  window->window = std::make_unique<WindowWidget>(BlendedImage(description.background));
+  // The pictures are decoded on another thread while the widgets are made.
+  std::future<DecodedPictures> pictures =
+      std::async(std::launch::async, DecodePictures, std::cref(description));
+  font_configuration.reset();  // joined: the widgets below lay out text
+  window->window = std::make_unique<WindowWidget>();
   QWidget& top = *window->window;
   top.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -253,6 +284,11 @@ void BuildWindow(const WindowDescription& description) {
   }
   Stack(*window);
   SetTabOrder(*window);
+  DecodedPictures decoded = pictures.get();
+  static_cast<WindowWidget&>(top).SetBackground(std::move(decoded.background));
+  for (auto& [id, picture] : decoded.boxes) {
+    static_cast<PictureBoxWidget*>(window->Find(id)->widget.data())->SetPicture(std::move(picture));
+  }
 
   loaded_window = std::move(window);
   MarkWindowOpen();

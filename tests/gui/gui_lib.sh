@@ -15,6 +15,11 @@ trap gui_cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -s "$WORK/setup.log" ] && { echo "The program said:" >&2; cat "$WORK/setup.log" >&2; }
+  if [ -n "${DISPLAY:-}" ] && [ -n "$APP_PID" ]; then
+    import -window root "/tmp/velomark-gui-failure.png" 2>/dev/null &&
+      echo "(screen at the failure: /tmp/velomark-gui-failure.png)" >&2
+  fi
   exit 1
 }
 
@@ -29,8 +34,9 @@ start_xvfb() {
   export DISPLAY=":$number"
 }
 
-# A home of its own, so that an installation writes nowhere else.
+# A new home of its own, so that an installation writes nowhere else.
 private_home() {
+  rm -rf "$WORK/home" "$WORK/tmp" "$WORK/runtime"
   export HOME="$WORK/home"
   export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
   export TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/runtime"

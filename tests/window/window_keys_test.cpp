@@ -74,6 +74,14 @@ TEST_F(WindowKeysTest, TabVisitsTheShownControlsThatTakeTheFocus) {
   EXPECT_EQ(visited, (std::vector<std::string>{"按钮4", "按钮3", "按钮2", "编辑框1"}));
 }
 
+TEST_F(WindowKeysTest, TheFocusMovesIntoTheNewPageNotToCancel) {
+  Widget(按钮1)->setFocus();
+  ShowPage(1);
+  EXPECT_EQ(FocusName(), "编辑框1");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(HandlerCalls()["OnCancelClicked"], 0);
+}
+
 TEST_F(WindowKeysTest, EscapeClosesTheWindowOnEveryPage) {
   ShowPage(2);
   Press(按钮2, Qt::Key_Escape);

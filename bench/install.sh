@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A whole installation (temporary archive, extraction, shortcut, launcher) through the worker's
+# code, beside `cp` of the archive followed by `bsdtar -x`, alternating in one run, each over its
+# own previous output. Prints the medians and their ratio (aim: <= 1.00).
+set -euo pipefail
+BUILD=$(readlink -f "${1:?usage: bench/install.sh BUILD_DIR}")
+RUNS=${RUNS:-30}
+INSTALL_ONCE=$BUILD/bench/install-once
+payload=$(sed -n 's/^VELOMARK_PAYLOAD:FILEPATH=//p' "$BUILD/CMakeCache.txt")
+[ -n "$payload" ] || payload=$BUILD/resources/payload.zip
+
+work=$BUILD/bench-install
+rm -rf "$work"
+mkdir -p "$work/home/Desktop" "$work/tmp" "$work/peer"
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config TMPDIR=$work/tmp
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+microseconds() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
+peer_once() {
+  local start end
+  start=$(microseconds)
+  cp "$payload" "$work/peer/archive.tmp"
+  bsdtar -xf "$work/peer/archive.tmp" -C "$work/peer"
+  end=$(microseconds)
+  echo $((end - start))
+}
+
+"$INSTALL_ONCE" "$work/setup" >/dev/null && peer_once >/dev/null  # warm up
+for _ in $(seq "$RUNS"); do
+  "$INSTALL_ONCE" "$work/setup" >>"$work/setup.times"
+  peer_once >>"$work/peer.times"
+done
+setup=$(median <"$work/setup.times")
+peer=$(median <"$work/peer.times")
+awk -v s="$setup" -v p="$peer" -v n="$RUNS" 'BEGIN {
+  printf "whole installation (median of %d): worker %.1f ms, cp + bsdtar -x %.1f ms\n", n, s / 1000, p / 1000
+  printf "ratio worker / (cp + bsdtar): %.2f (aim: <= 1.00)\n", s / p
+}'
