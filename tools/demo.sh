@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Runs the real program under Xvfb, walks the wizard with the keyboard and saves a screenshot of
 # each page: welcome, installation location, installing, finished.
+#   tools/demo.sh PROGRAM OUT_FOLDER [PROGRAM_WITH_LARGE_PAYLOAD]
+# An installation of the real payload takes a few tens of milliseconds; the installing page is
+# caught from the same program built with a payload of one large member, when it is given.
 set -euo pipefail
 SETUP=$(readlink -f "$1")
 OUT=$(readlink -f "${2:-docs/screenshots}")
+LARGE=${3:+$(readlink -f "$3")}
 mkdir -p "$OUT"
 source "$(dirname "$0")/../tests/gui/gui_lib.sh"
 
 start_xvfb
+
 private_home
 start_setup
 screenshot "$OUT/1-welcome.png"
 key Return
 screenshot "$OUT/2-location.png"
 key Return
-screenshot "$OUT/3-installing.png"
 for _ in $(seq 1 100); do
-  grep -q . <(xdotool search --name '^Velomark V1.511 Setup$') || break
   [ -f "$HOME/Desktop/VelomarkV1.511.bat" ] && break
   sleep 0.1
 done
@@ -24,5 +27,16 @@ sleep 0.5
 screenshot "$OUT/4-finished.png"
 key Escape
 wait_for_setup
-echo "Screenshots of the four pages are in $OUT:"
+
+if [ -n "$LARGE" ]; then
+  private_home
+  SETUP=$LARGE start_setup
+  key Return
+  xdotool key Return
+  sleep 0.4
+  screenshot "$OUT/3-installing.png"
+  key Escape
+  wait_for_setup
+fi
+echo "Screenshots of the wizard's pages are in $OUT:"
 ls -1 "$OUT"

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "platform/picture/picture.h"
 #include "platform/qt/loaded_window.h"
 
@@ -50,6 +52,31 @@ void LabelWidget::paintEvent(QPaintEvent*) {
   const int flags = word_wrap_ ? (Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap)
                                : (Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
   painter.drawText(rect(), flags, text_);
+}
+
+void BlockProgressBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect outer = rect();
+  painter.fillRect(outer, ButtonFaceColour());
+  // The thin static edge: shadow on the top and left, light on the bottom and right.
+  painter.setPen(QColor(160, 160, 160));
+  painter.drawLine(outer.topLeft(), outer.topRight());
+  painter.drawLine(outer.topLeft(), outer.bottomLeft());
+  painter.setPen(Qt::white);
+  painter.drawLine(outer.bottomLeft(), outer.bottomRight());
+  painter.drawLine(outer.topRight(), outer.bottomRight());
+
+  const QRect inner = outer.adjusted(2, 2, -2, -2);
+  const int span = maximum() - minimum();
+  if (inner.width() <= 0 || span <= 0) return;
+  const int filled = inner.width() * (value() - minimum()) / span;
+  const int block = std::max(2, inner.height() * 2 / 3);
+  constexpr int kGap = 2;
+  const QColor colour(6, 176, 37);
+  for (int x = 0; x < filled; x += block + kGap) {
+    painter.fillRect(inner.x() + x, inner.y(), std::min(block, inner.width() - x), inner.height(),
+                     colour);
+  }
 }
 
 void PictureBoxWidget::SetPicture(QImage picture) {

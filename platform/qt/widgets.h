@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QProgressBar>
 #include <QString>
 #include <QWidget>
 
@@ -41,6 +42,16 @@ class LabelWidget : public QWidget {
   QString text_;
   QColor colour_;
   bool word_wrap_;
+};
+
+// A progress bar drawn in separate blocks inside a thin sunken edge, as the system's progress
+// bar is without the smooth style.
+class BlockProgressBar : public QProgressBar {
+ public:
+  using QProgressBar::QProgressBar;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A picture box: its picture stretched to the box.

@@ -146,7 +146,7 @@ QWidget* MakeControlWidget(const ControlDescription& description, QWidget* paren
       return edit;
     }
     case ControlType::kProgressBar: {
-      auto* bar = MakeChild<QProgressBar>(parent);
+      auto* bar = MakeChild<BlockProgressBar>(parent);
       bar->setRange(0, 100);
       bar->setValue(0);
       bar->setTextVisible(false);

@@ -4,6 +4,7 @@
 set -euo pipefail
 SETUP=$1
 PAYLOAD=$2
+SETUP_WITH_LARGE_PAYLOAD=$3  # the same program with one member of 512 MiB
 source "$(dirname "$0")/gui_lib.sh"
 
 # Client-area points of the buttons: the page controls sit in the panel at 136, 40.
@@ -110,20 +111,18 @@ wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Finish ended the program with $EXIT_CODE"
 passed=$((passed + 1))
 
-# Esc while the installation runs: the worker is held at the temporary archive, which another
-# program of the same user keeps as a pipe; closing the window ends the process at once with 0.
+# Esc while the installation runs: the process ends at once with 0, the installation cut off.
 private_home
-start_setup
+SETUP=$SETUP_WITH_LARGE_PAYLOAD start_setup
 key Return
-mkdir -p "$(dirname "$(temporary_archive)")"
-chmod 700 "$(dirname "$(temporary_archive)")"
-mkfifo "$(temporary_archive)"
-key Return
-sleep 0.5
-kill -0 "$APP_PID" || fail "the program ended by itself"
-key Escape
+xdotool key Return
+sleep 0.2  # well inside the second or so that the installation takes
+[ ! -e "$HOME/Desktop/VelomarkV1.511.bat" ] || fail "the installation was over before Esc"
+xdotool key Escape
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Esc while installing ended the program with $EXIT_CODE"
+size=$(stat -c %s "$XDG_DATA_HOME/Velomark1.511/big.bin" 2>/dev/null || echo 0)
+[ "$size" -lt 536870912 ] || fail "the installation was not cut off"
 [ ! -e "$HOME/Desktop/VelomarkV1.511.lnk" ] || fail "the cut-off installation went on"
 passed=$((passed + 1))
 

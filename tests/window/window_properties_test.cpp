@@ -24,6 +24,32 @@ TEST_F(WindowTest, ProgressIsClampedIntoTheBarsRange) {
   }
 }
 
+// The bar is drawn in blocks: filled blocks with gaps of the panel's colour up to the position.
+TEST_F(WindowTest, TheBarIsDrawnInBlocksUpToThePosition) {
+  ShowPage(2);
+  const auto filled_columns = [] {
+    const QImage bar = Widget(进度条1)->grab().toImage();
+    int filled = 0;
+    int gaps = 0;
+    const int y = bar.height() / 2;
+    for (int x = 2; x < bar.width() - 2; ++x) {
+      const bool block = bar.pixelColor(x, y) != QColor(240, 240, 240);
+      filled += block;
+      gaps += !block && x > 2 && bar.pixelColor(x - 1, y) != QColor(240, 240, 240);
+    }
+    return std::pair(filled, gaps);
+  };
+  WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, 0);
+  EXPECT_EQ(filled_columns().first, 0);
+  WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, 40);
+  const auto [forty, gaps] = filled_columns();
+  EXPECT_GT(gaps, 3);  // separate blocks, not one smooth bar
+  WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, 100);
+  const int full = filled_columns().first;
+  EXPECT_GT(full, 2 * forty);
+  EXPECT_LT(forty, full / 2 + full / 10);
+}
+
 TEST_F(WindowTest, EmptyTextReadsAsNullAndNullWritesEmpty) {
   EXPECT_TRUE(ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText).IsNull());
   const std::string folder = Gbk("D:\\安装\\Velomark1.511");
