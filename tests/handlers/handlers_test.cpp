@@ -1,0 +1,159 @@
+// The click handlers with the real window, the real worker and the real payload, in process.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/globals.h"
+#include "app/setup_window.h"
+#include "platform/qt/loaded_window.h"
+#include "platform/qt/window_layer.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const Text& gbk) {
+  return platform::GbkToUtf8(gbk.OrEmpty()).value();
+}
+QWidget* Widget(ControlId id) {
+  return platform::qt::CurrentWindow()->Find(id)->widget.data();
+}
+int Page() {
+  return ReadProperty<int>(SetupWindow, 选择夹1, platform::kTabPanelCurrentPage);
+}
+std::string EditText() {
+  return Utf8(ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText));
+}
+
+void PressEnter(ControlId focus) {
+  Widget(focus)->setFocus();
+  QTest::keyClick(Widget(focus), Qt::Key_Return);
+}
+
+// Runs the window's messages until the finished page shows, as the message loop would.
+bool WaitForThePage(int page) {
+  QElapsedTimer timer;
+  timer.start();
+  while (Page() != page && timer.elapsed() < 20000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return Page() == page;
+}
+
+class HandlersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const fs::path base = fs::temp_directory_path();
+    root_ = base / ("velomark-handlers-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "home/Desktop");
+    fs::create_directories(root_ / "tmp");
+    setenv("HOME", (root_ / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ / "home/data").c_str(), 1);
+    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+    fs::create_directories(root_ / "home/data");
+    platform::LoadStartupWindow(SetupWindowDescription());
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    platform::qt::ReleaseWindow();
+    ReleaseGlobals();
+    fs::remove_all(root_);
+  }
+  fs::path DefaultFolder() const { return root_ / "home/data/Velomark1.511"; }
+  fs::path root_;
+};
+
+TEST_F(HandlersTest, NextShowsTheDefaultFolderAndCreatesItAtOnce) {
+  PressEnter(按钮2);  // Enter means Next wherever the focus is
+  EXPECT_EQ(Page(), 1);
+  EXPECT_STREQ(VersionText.Get(), "1.511");
+  EXPECT_EQ(EditText(), DefaultFolder().string());
+  EXPECT_TRUE(fs::is_directory(DefaultFolder()));
+  EXPECT_TRUE(fs::is_empty(DefaultFolder()));
+  EXPECT_STREQ(InstallDir.Get(), platform::Utf8ToGbk(DefaultFolder().string())->c_str());
+}
+
+TEST_F(HandlersTest, InstallRunsTheWorkerToTheFinishedPageAndOnlyOnce) {
+  PressEnter(按钮1);
+  PressEnter(编辑框1);   // Enter while typing means Install
+  EXPECT_EQ(Page(), 2);  // before the worker's first step
+  ASSERT_TRUE(WaitForThePage(3));
+  auto* finish = static_cast<QPushButton*>(Widget(按钮2));
+  EXPECT_EQ(finish->text(), QString::fromUtf8("完成"));
+  EXPECT_TRUE(finish->isEnabled());
+  EXPECT_EQ(static_cast<QProgressBar*>(Widget(进度条1))->value(), 100);
+  EXPECT_EQ(Utf8(ReadProperty<Text>(SetupWindow, 标签8, platform::kLabelCaption)), "您已成功安装");
+  for (const char* member : {"1.ec", "wke.dll", "Velomark1.511.exe"}) {
+    EXPECT_TRUE(fs::is_regular_file(DefaultFolder() / member)) << member;
+  }
+  EXPECT_TRUE(fs::exists(root_ / "home/Desktop/VelomarkV1.511.lnk"));
+
+  PressEnter(按钮2);  // no default button on the finished page
+  QApplication::processEvents();
+  EXPECT_EQ(Page(), 3);
+}
+
+TEST_F(HandlersTest, AFailedInstallationSaysSoAndLeavesNoDesktopFiles) {
+  PressEnter(按钮1);
+  const fs::path in_the_way = root_ / "a file";
+  std::ofstream(in_the_way) << "not a folder";
+  WriteProperty(SetupWindow, 编辑框1, platform::kEditBoxText, in_the_way.c_str());
+  PressEnter(编辑框1);
+  ASSERT_TRUE(WaitForThePage(3));
+  EXPECT_EQ(Utf8(ReadProperty<Text>(SetupWindow, 标签8, platform::kLabelCaption)), "安装失败");
+  EXPECT_TRUE(static_cast<QPushButton*>(Widget(按钮2))->isEnabled());
+  EXPECT_FALSE(fs::exists(root_ / "home/Desktop/VelomarkV1.511.lnk"));
+  EXPECT_FALSE(fs::exists(root_ / "home/Desktop/VelomarkV1.511.bat"));
+}
+
+// Closes the browse dialog once it shows: with OK on `name` in `folder`, or with Cancel when no
+// name is given.
+void AnswerTheDialog(const fs::path& folder = {}, const QString& name = {}) {
+  QTimer::singleShot(100, [folder, name] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->selectedFiles().value(0).section('/', -1), QStringLiteral("Velomark1.511"));
+    if (name.isEmpty()) {
+      dialog->reject();
+    } else {
+      dialog->setDirectory(QString::fromStdString(folder.string()));
+      auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(typed, nullptr);
+      typed->setText(name);  // as the user types it
+      QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    }
+  });
+}
+
+TEST_F(HandlersTest, BrowseOkCreatesAndShowsTheChosenFolderCancelChangesNothing) {
+  PressEnter(按钮1);
+  const fs::path apps = root_ / "Apps";
+  fs::create_directories(apps);
+  AnswerTheDialog(apps, QStringLiteral("Tools"));
+  QTest::mouseClick(Widget(按钮4), Qt::LeftButton);
+  EXPECT_TRUE(fs::is_directory(apps / "Tools"));
+  EXPECT_EQ(EditText(), (apps / "Tools").string());
+
+  AnswerTheDialog();  // the second dialog proposes "Velomark1.511" again; Cancel
+  QTest::mouseClick(Widget(按钮4), Qt::LeftButton);
+  EXPECT_EQ(EditText(), (apps / "Tools").string());
+  EXPECT_FALSE(fs::exists(fs::current_path() / "Velomark1.511"));
+  EXPECT_FALSE(fs::exists(apps / "Velomark1.511"));
+}
+
+}  // namespace
