@@ -10,15 +10,12 @@
 #include <QScreen>
 #include <QStyleFactory>
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "platform/fatal_error.h"
 #include "platform/picture/icon.h"
@@ -44,9 +41,6 @@ constexpr int kCaptionHeight = 22;
 constexpr int kDefaultGuiFontPixels = 12;
 
 std::unique_ptr<QApplication> application;
-// Reading the font configuration is the longest step of start-up; it runs on a thread of its
-// own while the application object is made and the pictures are decoded.
-std::optional<std::jthread> font_configuration;
 std::unique_ptr<KeyFilter> key_filter;
 std::unique_ptr<LoadedWindow> loaded_window;
 bool loop_running = false;
@@ -210,7 +204,6 @@ void ReleaseWindowLayer() {
 }
 
 void PrepareWindowLayer(const char* program_path) {
-  font_configuration.emplace([] { FcInit(); });
   static int argument_count = 1;
   static char* arguments[] = {const_cast<char*>(program_path), nullptr};
   if (QApplication::instance() == nullptr) {
@@ -234,7 +227,6 @@ void BuildWindow(const WindowDescription& description) {
   // The pictures are decoded on another thread while the widgets are made.
   std::future<DecodedPictures> pictures =
       std::async(std::launch::async, DecodePictures, std::cref(description));
-  font_configuration.reset();  // joined: the widgets below lay out text
   window->window = std::make_unique<WindowWidget>();
   QWidget& top = *window->window;
   top.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
