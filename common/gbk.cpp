@@ -1,25 +1,20 @@
 #include "common/gbk.h"
 
-namespace {
-
-// Length of the character starting at `at`; a lead byte at the very end stands alone.
-std::size_t CharacterLength(std::string_view text, std::size_t at) noexcept {
+std::size_t GbkCharacterLength(std::string_view text, std::size_t at) noexcept {
   const bool double_byte =
       IsGbkLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size();
   return double_byte ? 2 : 1;
 }
 
-}  // namespace
-
 std::size_t LastGbkCharacterOffset(std::string_view text) noexcept {
   std::size_t last = std::string_view::npos;
-  for (std::size_t at = 0; at < text.size(); at += CharacterLength(text, at)) last = at;
+  for (std::size_t at = 0; at < text.size(); at += GbkCharacterLength(text, at)) last = at;
   return last;
 }
 
 std::size_t LastGbkBackslashOffset(std::string_view text) noexcept {
   std::size_t last = std::string_view::npos;
-  for (std::size_t at = 0; at < text.size(); at += CharacterLength(text, at)) {
+  for (std::size_t at = 0; at < text.size(); at += GbkCharacterLength(text, at)) {
     if (text[at] == '\\') last = at;
   }
   return last;

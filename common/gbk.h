@@ -10,6 +10,10 @@ constexpr bool IsGbkLeadByte(unsigned char byte) noexcept {
   return byte >= 0x81 && byte <= 0xFE;
 }
 
+// The length of the character that starts at `at`: 2 for a lead byte followed by another byte,
+// else 1 (a lead byte at the very end stands alone).
+std::size_t GbkCharacterLength(std::string_view text, std::size_t at) noexcept;
+
 // Offset of the first byte of the last character, or npos for the empty text.
 std::size_t LastGbkCharacterOffset(std::string_view text) noexcept;
 

@@ -2,12 +2,6 @@
 
 #include "common/gbk.h"
 
-std::size_t GbkCharacterLength(std::string_view text, std::size_t at) noexcept {
-  const bool double_byte =
-      IsGbkLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size();
-  return double_byte ? 2 : 1;
-}
-
 std::size_t LastSeparatorOffset(std::string_view path) noexcept {
   std::size_t last = std::string_view::npos;
   ForEachSeparator(path, [&](std::size_t at) { last = at; });

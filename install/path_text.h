@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/gbk.h"
+
 // Paths as GBK texts in which '\' and '/' both separate folders. A '\' byte separates only where
 // it starts a character: the second byte of a double-byte character may be 0x5C too.
 
@@ -24,9 +26,6 @@ std::optional<std::string_view> ParentFolder(std::string_view path) noexcept;
 // Offsets of the separator characters, in order, through `visit(offset)`.
 template <typename Visit>
 void ForEachSeparator(std::string_view path, Visit visit);
-
-// Implementation.
-std::size_t GbkCharacterLength(std::string_view text, std::size_t at) noexcept;
 
 template <typename Visit>
 void ForEachSeparator(std::string_view path, Visit visit) {

@@ -15,13 +15,8 @@ namespace {
 // second byte of a Chinese character may equal '[' or '{' and is no operator.
 bool NeedsQuotes(std::string_view folder) {
   constexpr std::string_view kSpecial = " &()[]{}^=;!'+,`~";
-  for (std::size_t at = 0; at < folder.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(folder[at]);
-    if (IsGbkLeadByte(byte)) {
-      ++at;
-    } else if (kSpecial.find(folder[at]) != std::string_view::npos) {
-      return true;
-    }
+  for (std::size_t at = 0; at < folder.size(); at += GbkCharacterLength(folder, at)) {
+    if (kSpecial.find(folder[at]) != std::string_view::npos) return true;
   }
   return false;
 }

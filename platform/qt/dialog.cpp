@@ -11,8 +11,6 @@
 namespace platform::qt {
 namespace {
 
-constexpr std::size_t kDialogNameLimit = 259;  // the dialog's name buffer holds 260 bytes
-
 // The system's save-file dialog, modal to the whole application so that the window takes no
 // input while it is open. Returns the accepted path as GBK, or nothing when the user cancels.
 std::optional<std::string> RunSaveDialog(QWidget* owner, const ControlState& control) {

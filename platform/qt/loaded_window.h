@@ -13,6 +13,9 @@
 
 namespace platform::qt {
 
+// The save dialog's name buffer holds 260 bytes: names and paths of up to 259.
+inline constexpr std::size_t kDialogNameLimit = 259;
+
 // A control as the window holds it: its description, its widget (none for the components) and
 // the stored values of the common properties.
 struct ControlState {

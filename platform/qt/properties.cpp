@@ -17,8 +17,6 @@
 namespace platform::qt {
 namespace {
 
-constexpr std::size_t kDialogNameLimit = 259;  // the dialog's name buffer holds 260 bytes
-
 std::string Hex(std::uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", value);

@@ -199,8 +199,7 @@ void ReleaseWindow() {
 
 void ReleaseWindowLayer() {
   ReleaseWindow();
-  key_filter.reset();
-  application.reset();
+  ReleaseResources();
 }
 
 void PrepareWindowLayer(const char* program_path) {
