@@ -19,11 +19,7 @@ screenshot "$OUT/1-welcome.png"
 key Return
 screenshot "$OUT/2-location.png"
 key Return
-for _ in $(seq 1 100); do
-  [ -f "$HOME/Desktop/VelomarkV1.511.bat" ] && break
-  sleep 0.1
-done
-sleep 0.5
+wait_for_finished_page
 screenshot "$OUT/4-finished.png"
 key Escape
 wait_for_setup

@@ -75,6 +75,15 @@ click_at() {
   sleep 0.3
 }
 
+# The launcher is the installation's last file; the finished page follows at once.
+wait_for_finished_page() {
+  for _ in $(seq 1 100); do
+    [ -f "$HOME/Desktop/VelomarkV1.511.bat" ] && { sleep 0.5; return 0; }
+    sleep 0.1
+  done
+  fail "the installation did not finish"
+}
+
 screenshot() {  # screenshot FILE: the client area
   import -window root -crop 501x290+258+225 "$1"
 }

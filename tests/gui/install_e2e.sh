@@ -15,14 +15,6 @@ FINISH=(452 228)   # 按钮2
 
 temporary_archive() { echo "$TMPDIR/velomark-setup-$(id -u)/ifisfisjfisfjisajhduosajfiasj.tmp"; }
 
-wait_for_finished_page() {
-  for _ in $(seq 1 100); do
-    [ -f "$HOME/Desktop/VelomarkV1.511.bat" ] && { sleep 0.5; return 0; }
-    sleep 0.1
-  done
-  fail "the installation did not finish"
-}
-
 # The installed tree equals the payload: bytes, writable files, the members' times taken as UTC.
 check_installed() {  # check_installed FOLDER
   local folder=$1 member

@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "platform/qt/loaded_window.h"
 #include "platform/qt/window_layer.h"
 #include "platform/text_codec.h"
+#include "tests/support/private_home.h"
 
 namespace {
 
@@ -56,26 +56,17 @@ bool WaitForThePage(int page) {
 class HandlersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const fs::path base = fs::temp_directory_path();
-    root_ = base / ("velomark-handlers-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "home/Desktop");
-    fs::create_directories(root_ / "tmp");
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "home/data").c_str(), 1);
-    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
-    fs::create_directories(root_ / "home/data");
     platform::LoadStartupWindow(SetupWindowDescription());
     QApplication::processEvents();
   }
   void TearDown() override {
     platform::qt::ReleaseWindow();
     ReleaseGlobals();
-    fs::remove_all(root_);
   }
-  fs::path DefaultFolder() const { return root_ / "home/data/Velomark1.511"; }
-  fs::path root_;
+  fs::path DefaultFolder() const { return home_.DataHome() / "Velomark1.511"; }
+
+  test_support::PrivateHome home_;
+  const fs::path root_ = home_.Root();
 };
 
 TEST_F(HandlersTest, NextShowsTheDefaultFolderAndCreatesItAtOnce) {
@@ -101,7 +92,7 @@ TEST_F(HandlersTest, InstallRunsTheWorkerToTheFinishedPageAndOnlyOnce) {
   for (const char* member : {"1.ec", "wke.dll", "Velomark1.511.exe"}) {
     EXPECT_TRUE(fs::is_regular_file(DefaultFolder() / member)) << member;
   }
-  EXPECT_TRUE(fs::exists(root_ / "home/Desktop/VelomarkV1.511.lnk"));
+  EXPECT_TRUE(fs::exists(home_.Desktop() / "VelomarkV1.511.lnk"));
 
   PressEnter(按钮2);  // no default button on the finished page
   QApplication::processEvents();
@@ -117,8 +108,8 @@ TEST_F(HandlersTest, AFailedInstallationSaysSoAndLeavesNoDesktopFiles) {
   ASSERT_TRUE(WaitForThePage(3));
   EXPECT_EQ(Utf8(ReadProperty<Text>(SetupWindow, 标签8, platform::kLabelCaption)), "安装失败");
   EXPECT_TRUE(static_cast<QPushButton*>(Widget(按钮2))->isEnabled());
-  EXPECT_FALSE(fs::exists(root_ / "home/Desktop/VelomarkV1.511.lnk"));
-  EXPECT_FALSE(fs::exists(root_ / "home/Desktop/VelomarkV1.511.bat"));
+  EXPECT_FALSE(fs::exists(home_.Desktop() / "VelomarkV1.511.lnk"));
+  EXPECT_FALSE(fs::exists(home_.Desktop() / "VelomarkV1.511.bat"));
 }
 
 // Closes the browse dialog once it shows: with OK on `name` in `folder`, or with Cancel when no

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/globals.h"
@@ -13,16 +13,12 @@
 #include "install/install_worker.h"
 #include "install/payload.h"
 #include "platform/text_codec.h"
+#include "tests/support/private_home.h"
 #include "tests/worker/recording_window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The worker's writes, in order, with the heading written only when nothing was installed.
 std::vector<RecordedWrite> ExpectedWrites(bool installed) {
@@ -43,27 +39,19 @@ std::vector<RecordedWrite> ExpectedWrites(bool installed) {
 class InstallWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const fs::path base = fs::temp_directory_path();  // before TMPDIR points inside
-    root_ = base / ("velomark-worker-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "home/Desktop");
-    fs::create_directories(root_ / "tmp");
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
-    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
     RecordedWrites().clear();
     SetCurrentPage(2);
     VersionText = Text::Literal("1.511");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  fs::path Desktop() const { return root_ / "home/Desktop"; }
+  fs::path Desktop() const { return home_.Desktop(); }
   fs::path TemporaryArchive() const {
-    return root_ / "tmp" / ("velomark-setup-" + std::to_string(getuid())) /
+    return home_.Temporary() / ("velomark-setup-" + std::to_string(getuid())) /
            "ifisfisjfisfjisajhduosajfiasj.tmp";
   }
 
-  fs::path root_;
+  test_support::PrivateHome home_;
+  const fs::path root_ = home_.Root();
 };
 
 TEST_F(InstallWorkerTest, InstallsAndShowsEachStepInOrder) {
@@ -73,14 +61,14 @@ TEST_F(InstallWorkerTest, InstallsAndShowsEachStepInOrder) {
 
   EXPECT_EQ(RecordedWrites(), ExpectedWrites(true));
   const ByteBlockView payload(PayloadBlock);
-  const std::string archive = ReadFile(TemporaryArchive());
+  const std::string archive = test_support::ReadFileBytes(TemporaryArchive());
   ASSERT_EQ(archive.size(), payload.Length());
   EXPECT_EQ(std::memcmp(archive.data(), payload.Bytes().data(), archive.size()), 0);
   for (const char* member : {"1.ec", "wke.dll", "Velomark1.511.exe"}) {
     EXPECT_TRUE(fs::is_regular_file(folder / member)) << member;
   }
   EXPECT_TRUE(fs::exists(Desktop() / "VelomarkV1.511.lnk"));
-  const std::string launcher = ReadFile(Desktop() / "VelomarkV1.511.bat");
+  const std::string launcher = test_support::ReadFileBytes(Desktop() / "VelomarkV1.511.bat");
   EXPECT_NE(launcher.find("Velomark1.511.exe"), std::string::npos);
 }
 
