@@ -37,7 +37,6 @@ struct ControlState {
 struct LoadedWindow {
   const WindowDescription* description = nullptr;
   std::unique_ptr<QWidget> window;
-  QPointer<QWidget> panel;
   std::vector<ControlState> controls;
   int current_page = 0;
   int page_count = 1;

@@ -148,7 +148,9 @@ void WriteInteger(ControlState& control, LoadedWindow& window, int index, int va
   }
   if (type == ControlType::kTabPanel && index == kTabPanelCurrentPage) {
     ShowPage(window, value);
-    if (window.panel != nullptr) window.panel->repaint();
+    if (ControlState* panel = window.Panel(); panel != nullptr && panel->widget != nullptr) {
+      panel->widget->repaint();
+    }
   } else if (type == ControlType::kProgressBar && index == kProgressBarPosition) {
     auto* bar = static_cast<QProgressBar*>(control.widget.data());
     bar->setValue(std::clamp(std::clamp(value, 0, 32767), bar->minimum(), bar->maximum()));

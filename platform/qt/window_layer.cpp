@@ -153,6 +153,50 @@ QWidget* MakeControlWidget(const ControlDescription& description, QWidget* paren
   return nullptr;
 }
 
+// Each control with the stored values of its description. The two components have no visible
+// window; every other control is marked visible.
+std::vector<ControlState> InitialStates(const WindowDescription& description) {
+  std::vector<ControlState> states;
+  states.reserve(description.controls.size());
+  for (const ControlDescription& control : description.controls) {
+    ControlState state;
+    state.description = &control;
+    state.visible =
+        control.type != ControlType::kZipComponent && control.type != ControlType::kCommonDialog;
+    state.left = control.left;
+    state.top = control.top;
+    state.width = control.width;
+    state.height = control.height;
+    state.dialog_file_name = control.text;
+    states.push_back(std::move(state));
+  }
+  return states;
+}
+
+int PageCount(const WindowDescription& description) {
+  for (const ControlDescription& control : description.controls) {
+    if (control.type == ControlType::kTabPanel) return std::max(1, control.page_count);
+  }
+  return 1;
+}
+
+// The window's own controls first, so the panel exists for the pages' controls.
+void MakeWidgets(LoadedWindow& window, QWidget& top) {
+  for (const bool on_window_pass : {true, false}) {
+    for (ControlState& control : window.controls) {
+      const bool on_window = control.description->page == kOnWindow;
+      if (on_window != on_window_pass) continue;
+      ControlState* panel = window.Panel();
+      QWidget* parent = on_window ? &top : (panel != nullptr ? panel->widget.data() : nullptr);
+      if (parent == nullptr) FatalError(Utf8AsGbk("窗口描述中缺少选择夹，无法创建窗口"));
+      control.widget = MakeControlWidget(*control.description, parent);
+      if (control.widget == nullptr) continue;
+      control.widget->setGeometry(control.left, control.top, control.width, control.height);
+      control.widget->setFont(ControlFont(control.description->font));
+    }
+  }
+}
+
 // Controls that share a parent are listed first-on-top; raising them from the last to the first
 // leaves the first on top.
 void Stack(LoadedWindow& window) {
@@ -242,37 +286,9 @@ void BuildWindow(const WindowDescription& description) {
              whole.y() + (whole.height() - description.outer_height) / 2);
   }
 
-  // The window's own controls first, so the panel exists for the pages' controls.
-  window->controls.reserve(description.controls.size());
-  for (const ControlDescription& control : description.controls) {
-    ControlState state;
-    state.description = &control;
-    // The two components have no visible window; every other control is marked visible.
-    state.visible =
-        control.type != ControlType::kZipComponent && control.type != ControlType::kCommonDialog;
-    state.left = control.left;
-    state.top = control.top;
-    state.width = control.width;
-    state.height = control.height;
-    state.dialog_file_name = control.text;
-    window->controls.push_back(std::move(state));
-    if (control.type == ControlType::kTabPanel)
-      window->page_count = std::max(1, control.page_count);
-  }
-  for (int pass = 0; pass < 2; ++pass) {
-    for (ControlState& control : window->controls) {
-      const bool on_window = control.description->page == kOnWindow;
-      if (on_window != (pass == 0)) continue;
-      ControlState* panel = window->Panel();
-      QWidget* parent = on_window ? &top : (panel != nullptr ? panel->widget.data() : nullptr);
-      if (parent == nullptr) FatalError(Utf8AsGbk("窗口描述中缺少选择夹，无法创建窗口"));
-      control.widget = MakeControlWidget(*control.description, parent);
-      if (control.widget == nullptr) continue;
-      control.widget->setGeometry(control.left, control.top, control.width, control.height);
-      control.widget->setFont(ControlFont(control.description->font));
-      if (control.description->type == ControlType::kTabPanel) window->panel = control.widget;
-    }
-  }
+  window->controls = InitialStates(description);
+  window->page_count = PageCount(description);
+  MakeWidgets(*window, top);
   Stack(*window);
   SetTabOrder(*window);
   DecodedPictures decoded = pictures.get();
