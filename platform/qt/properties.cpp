@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <type_traits>
 
 #include "platform/fatal_error.h"
 #include "platform/qt/gbk_strings.h"
@@ -189,47 +190,48 @@ void WaitForTheProcessToEnd() {
 
 namespace platform {
 
-using qt::ControlState;
-using qt::LoadedWindow;
+namespace qt {
+namespace {
+
+// One property access on the window thread: the window and the control are looked up (a fatal
+// error when either is missing), then `access` runs unless the property is out of reach, in which
+// case the access gives the value type's default.
+template <typename Access>
+auto AccessProperty(std::uint32_t window_id, std::uint32_t control_id, int index, Access access) {
+  return OnWindowThread([&](bool from_other_thread) {
+    LoadedWindow& window = RequireWindow(window_id, control_id, index);
+    ControlState& control = RequireControl(window, control_id, index);
+    using Result = std::invoke_result_t<Access, ControlState&, LoadedWindow&>;
+    if (!OwnPropertyReachable(window, control, index, from_other_thread)) return Result();
+    return access(control, window);
+  });
+}
+
+}  // namespace
+}  // namespace qt
 
 int ReadIntegerProperty(std::uint32_t window_id, std::uint32_t control_id, int index) {
-  return qt::OnWindowThread([&](bool from_other_thread) {
-    LoadedWindow& window = qt::RequireWindow(window_id, control_id, index);
-    ControlState& control = qt::RequireControl(window, control_id, index);
-    if (!qt::OwnPropertyReachable(window, control, index, from_other_thread)) return 0;
+  return qt::AccessProperty(window_id, control_id, index, [index](auto& control, auto& window) {
     return qt::ReadInteger(control, window, index);
   });
 }
 
 std::string ReadTextProperty(std::uint32_t window_id, std::uint32_t control_id, int index) {
-  return qt::OnWindowThread([&](bool from_other_thread) {
-    LoadedWindow& window = qt::RequireWindow(window_id, control_id, index);
-    ControlState& control = qt::RequireControl(window, control_id, index);
-    if (!qt::OwnPropertyReachable(window, control, index, from_other_thread)) return std::string();
-    return qt::ReadText(control, index);
-  });
+  return qt::AccessProperty(window_id, control_id, index,
+                            [index](auto& control, auto&) { return qt::ReadText(control, index); });
 }
 
 void WriteIntegerProperty(std::uint32_t window_id, std::uint32_t control_id, int index, int value) {
-  qt::OnWindowThread([&](bool from_other_thread) {
-    LoadedWindow& window = qt::RequireWindow(window_id, control_id, index);
-    ControlState& control = qt::RequireControl(window, control_id, index);
-    if (qt::OwnPropertyReachable(window, control, index, from_other_thread)) {
-      qt::WriteInteger(control, window, index, value);
-    }
+  qt::AccessProperty(window_id, control_id, index, [index, value](auto& control, auto& window) {
+    qt::WriteInteger(control, window, index, value);
   });
 }
 
 void WriteTextProperty(std::uint32_t window_id, std::uint32_t control_id, int index,
                        std::string_view value) {
   const std::string copy(value);  // the caller may release its text at once
-  qt::OnWindowThread([&](bool from_other_thread) {
-    LoadedWindow& window = qt::RequireWindow(window_id, control_id, index);
-    ControlState& control = qt::RequireControl(window, control_id, index);
-    if (qt::OwnPropertyReachable(window, control, index, from_other_thread)) {
-      qt::WriteText(control, index, copy);
-    }
-  });
+  qt::AccessProperty(window_id, control_id, index,
+                     [index, &copy](auto& control, auto&) { qt::WriteText(control, index, copy); });
 }
 
 }  // namespace platform
