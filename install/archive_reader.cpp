@@ -7,19 +7,24 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "install/crc32.h"
 
 // minizip reads headers a field at a time, in reads of one to four bytes, and member data in
 // pieces of 16,384 bytes. The stream below serves the small reads from a buffer of its own and
-// hands the large ones straight to the file, so each piece costs one read call.
+// hands the large ones straight to the file, so each piece costs one read call. An archive that
+// is already in memory is read from there.
 class ArchiveStream {
  public:
-  explicit ArchiveStream(platform::File& file) : file_(file) {
-    const long long size = file_.Seek(0, platform::File::From::kEnd);
+  explicit ArchiveStream(platform::File& file) : file_(&file) {
+    const long long size = file_->Seek(0, platform::File::From::kEnd);
     size_ = size < 0 ? 0 : static_cast<std::uint64_t>(size);
     failed_ = size < 0;
   }
+  explicit ArchiveStream(std::span<const unsigned char> bytes)
+      : memory_(bytes), size_(bytes.size()) {}
 
   unsigned long Read(void* out, unsigned long size) {
     auto* bytes = static_cast<unsigned char*>(out);
@@ -76,15 +81,20 @@ class ArchiveStream {
   // position is elsewhere.
   long long ReadFile(unsigned char* into, std::size_t size) {
     if (position_ >= size_) return 0;
+    if (file_ == nullptr) {
+      const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - position_));
+      std::memcpy(into, memory_.data() + position_, count);
+      return static_cast<long long>(count);
+    }
     if (file_position_ != position_) {
       if (position_ > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()) ||
-          file_.Seek(static_cast<long long>(position_), platform::File::From::kBegin) < 0) {
+          file_->Seek(static_cast<long long>(position_), platform::File::From::kBegin) < 0) {
         failed_ = true;
         return -1;
       }
       file_position_ = position_;
     }
-    const long long count = file_.Read(into, size);
+    const long long count = file_->Read(into, size);
     if (count < 0) {
       failed_ = true;
       file_position_ = kUnknown;
@@ -95,7 +105,8 @@ class ArchiveStream {
   }
 
   static constexpr std::uint64_t kUnknown = std::numeric_limits<std::uint64_t>::max();
-  platform::File& file_;
+  platform::File* file_ = nullptr;
+  std::span<const unsigned char> memory_;  // when there is no file
   std::uint64_t size_ = 0;
   std::uint64_t position_ = 0;
   std::uint64_t file_position_ = kUnknown;
@@ -165,7 +176,13 @@ unzFile Handle(void* handle) {
 }  // namespace
 
 ArchiveReader::ArchiveReader(platform::File& file)
-    : stream_(std::make_unique<ArchiveStream>(file)), inflater_(std::make_unique<Inflater>()) {
+    : ArchiveReader(std::make_unique<ArchiveStream>(file)) {}
+
+ArchiveReader::ArchiveReader(std::span<const unsigned char> bytes)
+    : ArchiveReader(std::make_unique<ArchiveStream>(bytes)) {}
+
+ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveStream> stream)
+    : stream_(std::move(stream)), inflater_(std::make_unique<Inflater>()) {
   if (stream_->Failed()) return;
   zlib_filefunc64_def functions{};
   functions.zopen64_file = OpenStream;
@@ -202,6 +219,24 @@ ArchiveReader::Step ArchiveReader::First() {
 
 ArchiveReader::Step ArchiveReader::Next() {
   return StepFrom(unzGoToNextFile(Handle(handle_)));
+}
+
+std::optional<std::uint64_t> ArchiveReader::UnpackedSize() {
+  std::uint64_t total = 0;
+  Step step = First();
+  for (; step == Step::kMember; step = Next()) {
+    unz_file_info64 record{};
+    if (unzGetCurrentFileInfo64(Handle(handle_), &record, nullptr, 0, nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
+      return std::nullopt;
+    }
+    if (record.uncompressed_size > std::numeric_limits<std::uint64_t>::max() - total) {
+      return std::nullopt;
+    }
+    total += record.uncompressed_size;
+  }
+  if (step == Step::kFault) return std::nullopt;
+  return total;
 }
 
 std::uint64_t ArchiveReader::CountMembers() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -39,6 +40,8 @@ class ArchiveReader {
   // Locates the end record and the central directory of the archive in `file`, which must stay
   // open as long as the reader. IsOpen tells whether minizip accepted it.
   explicit ArchiveReader(platform::File& file);
+  // The same over an archive held in memory, which must outlive the reader.
+  explicit ArchiveReader(std::span<const unsigned char> bytes);
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -53,6 +56,10 @@ class ArchiveReader {
 
   // The number of central records that can be read from the first on.
   std::uint64_t CountMembers();
+
+  // The sum of the members' uncompressed sizes as the central directory states them: the room
+  // the archive takes once extracted. Nothing when a central record can't be read.
+  std::optional<std::uint64_t> UnpackedSize();
 
   // The current member's central record and its name (at most `name.size()` bytes of it); false
   // when the record can't be read again.
@@ -95,6 +102,8 @@ class ArchiveReader {
   MemberData OpenCurrent(const MemberInfo& info) { return MemberData(*this, info); }
 
  private:
+  explicit ArchiveReader(std::unique_ptr<ArchiveStream> stream);
+
   std::unique_ptr<ArchiveStream> stream_;
   std::unique_ptr<Inflater> inflater_;
   void* handle_ = nullptr;

@@ -1,10 +1,16 @@
 #include "install/install_worker.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "app/globals.h"
 #include "app/setup_window.h"
 #include "common/byte_block.h"
 #include "common/special_folder.h"
+#include "install/archive_reader.h"
 #include "install/extract_archive.h"
+#include "install/free_space.h"
+#include "install/full_path.h"
 #include "install/payload.h"
 #include "install/script_step.h"
 #include "install/shortcut_step.h"
@@ -13,21 +19,65 @@
 namespace {
 
 // The temporary-files folder ends in a separator already; the file system reads the doubled
-// separator as one.
+// separator as one. Null when there is no temporary-files folder: never a path at the root.
 Text TemporaryArchivePath() {
   Text folder = GetSpecialFolder(kTemporaryFolder);
+  if (folder.IsNull()) return Text();
   Text path = ConcatText({folder, "\\ifisfisjfisfjisajhduosajfiasj.tmp"});
   ReleaseText(folder);
   return path;
 }
 
-// The installation folder is whatever 编辑框1 shows when it is needed.
+// The installation folder is whatever 编辑框1 shows when it is needed, made full, so that the
+// extraction, the shortcut and the launcher name the same folder whatever the current directory.
 Text ReadInstallFolder() {
-  return ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText);
+  Text shown = ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText);
+  Text full = GetFullPath(shown);
+  ReleaseText(shown);
+  return full;
 }
 
 void ShowProgress(int position) {
   WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, position);
+}
+
+// Whether the temporary-files folder has room for the archive and the installation folder for
+// what it unpacks to, as the archive's central directory states it. Checked before anything is
+// written, so that a disk too small is not found out by filling it.
+bool EnoughRoom() {
+  const ByteBlockView payload(PayloadBlock);
+  ArchiveReader reader(payload.Bytes());
+  const std::optional<std::uint64_t> unpacked =
+      reader.IsOpen() ? reader.UnpackedSize() : std::nullopt;
+  if (!unpacked) return false;  // an archive whose directory can't be read can't be installed
+
+  Text temporary = GetSpecialFolder(kTemporaryFolder);
+  const bool archive_fits = HasRoomFor(temporary, payload.Length());
+  ReleaseText(temporary);
+  Text destination = ReadInstallFolder();
+  const bool members_fit = HasRoomFor(destination, *unpacked);
+  ReleaseText(destination);
+  return archive_fits && members_fit;
+}
+
+// Writes the embedded archive to the temporary archive. Only a complete file counts: the
+// extraction never reads a file this run did not just write, such as an older archive that
+// could not be replaced.
+bool WriteTemporaryArchive() {
+  Text archive = TemporaryArchivePath();
+  const bool written = !archive.IsNull() && EnoughRoom() &&
+                       WriteBytesToFile(archive, {ByteBlockView(PayloadBlock)}) == 1;
+  ReleaseText(archive);
+  return written;
+}
+
+bool ExtractTemporaryArchive() {
+  Text archive = TemporaryArchivePath();
+  Text destination = ReadInstallFolder();
+  const int extracted = ExtractArchive(archive, destination);
+  ReleaseText(archive);
+  ReleaseText(destination);
+  return extracted == 1;
 }
 
 }  // namespace
@@ -35,21 +85,12 @@ void ShowProgress(int position) {
 void InstallWorker() {
   WriteProperty(SetupWindow, 按钮2, platform::kPropertyDisabled, 1);
   ShowProgress(20);
-
-  Text archive = TemporaryArchivePath();
-  WriteBytesToFile(archive, {ByteBlockView(PayloadBlock)});
-  ReleaseText(archive);
+  const bool archive_written = WriteTemporaryArchive();
   ShowProgress(40);
-
-  archive = TemporaryArchivePath();
-  Text destination = ReadInstallFolder();
-  const int extracted = ExtractArchive(archive, destination);
-  ReleaseText(archive);
-  ReleaseText(destination);
+  const bool installed = archive_written && ExtractTemporaryArchive();
   ShowProgress(70);
 
   // The shortcut and the launcher would point at a program that isn't there.
-  const bool installed = extracted == 1;
   if (installed) {
     RunShortcutStep(ReadInstallFolder, VersionText);
     RunScriptStep(ReadInstallFolder, VersionText);

@@ -1,5 +1,6 @@
 #include "install/script_step.h"
 
+#include <string>
 #include <string_view>
 
 #include "common/byte_block.h"
@@ -21,13 +22,26 @@ bool NeedsQuotes(std::string_view folder) {
   return false;
 }
 
+// A batch file reads "%name%" as a variable, quoted or not, so each '%' is doubled. ('%' is 0x25,
+// below every second byte of a GBK character.)
+std::string WithPercentDoubled(std::string_view folder) {
+  std::string escaped;
+  escaped.reserve(folder.size());
+  for (const char c : folder) {
+    escaped.push_back(c);
+    if (c == '%') escaped.push_back('%');
+  }
+  return escaped;
+}
+
 // "start " + folder + "\Velomark" + version + ".exe"; with an empty window title and the path in
 // quotes when the folder needs them.
 Text LauncherLine(const Text& folder, const Text& version_text) {
-  if (NeedsQuotes(folder.OrEmpty())) {
-    return ConcatText({"start \"\" \"", folder, "\\Velomark", version_text, ".exe\""});
+  const std::string escaped = WithPercentDoubled(folder.OrEmpty());
+  if (NeedsQuotes(escaped)) {
+    return ConcatText({"start \"\" \"", escaped.c_str(), "\\Velomark", version_text, ".exe\""});
   }
-  return ConcatText({"start ", folder, "\\Velomark", version_text, ".exe"});
+  return ConcatText({"start ", escaped.c_str(), "\\Velomark", version_text, ".exe"});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/file_time.h"
 
@@ -70,5 +72,14 @@ File CreateAlways(const char* path, std::uint32_t attributes);
 
 // SetFileAttributesA.
 bool SetAttributes(const char* path, std::uint32_t attributes);
+
+// GetFullPathName: the path made absolute against the current directory, with "." and ".."
+// folded and the system's own separator throughout. Works on the text alone: nothing needs to
+// exist. Nothing for the empty path or one that can't be written in GBK.
+std::optional<std::string> FullPath(const char* path);
+
+// GetDiskFreeSpaceEx: the bytes the current user may still write on the volume that holds the
+// existing folder `path`, or nothing when the system can't tell.
+std::optional<std::uint64_t> FreeBytes(const char* path);
 
 }  // namespace platform

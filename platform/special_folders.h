@@ -16,7 +16,8 @@ inline constexpr char kNativeSeparator = '/';
 // folder or its path can't be written in GBK:
 //   3  the current user's desktop folder,
 //   8  the current user's roaming application-data folder,
-//   11 the temporary-files folder, private to the current user.
+//   11 the temporary-files folder, private to the current user: nothing when there is no such
+//      folder that only the user can reach.
 // Only the temporary-files folder is created when missing (private to the user); the others are
 // reported as they are configured, whether they exist or not.
 std::optional<std::string> SpecialFolderPath(int number);

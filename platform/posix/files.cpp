@@ -10,10 +10,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -202,6 +204,30 @@ bool SetAttributes(const char* path, std::uint32_t attributes) {
     mode |= S_IWUSR;
   }
   return mode == (status.st_mode & 07777) || chmod(native->c_str(), mode) == 0;
+}
+
+std::optional<std::string> FullPath(const char* path) {
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return std::nullopt;
+  std::filesystem::path full(*native);
+  if (full.is_relative()) {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error) return std::nullopt;
+    full = current / full;
+  }
+  // A folded ".." leaves a separator at the end, which GetFullPathName doesn't; one the caller
+  // wrote stays.
+  std::string folded = full.lexically_normal().string();
+  if (folded.size() > 1 && folded.back() == '/' && native->back() != '/') folded.pop_back();
+  return Utf8ToGbk(folded);
+}
+
+std::optional<std::uint64_t> FreeBytes(const char* path) {
+  const auto native = NativePath(path);
+  struct statvfs volume {};
+  if (!native || native->empty() || statvfs(native->c_str(), &volume) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
 }
 
 }  // namespace platform

@@ -53,17 +53,34 @@ std::optional<std::string> DesktopFolder() {
   return *home + "/Desktop";
 }
 
-// A temporary folder that only the current user can use: created 0700 when missing, and refused
-// when it is a symbolic link, not a folder or owned by someone else.
-std::optional<std::string> PrivateTemporaryFolder() {
-  std::string base = "/tmp";
-  if (auto value = Environment("TMPDIR"); value && value->front() == '/') base = *value;
-  const std::string folder = base + "/velomark-setup-" + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+// A folder of the current user's own: created 0700 when missing; refused when it is not a folder
+// or someone else's.
+bool IsOwnFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat status {};
-  if (lstat(folder.c_str(), &status) != 0) return std::nullopt;
-  if (!S_ISDIR(status.st_mode) || status.st_uid != getuid()) return std::nullopt;
-  if ((status.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0) return std::nullopt;
+  return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == getuid();
+}
+
+// The same, and private: no symbolic link, and no access for anyone else.
+bool IsPrivateFolder(const std::string& folder) {
+  if (!IsOwnFolder(folder)) return false;
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  return (status.st_mode & 0077) == 0 || chmod(folder.c_str(), 0700) == 0;
+}
+
+// The temporary-files folder, private to the user: the runtime folder, which the system makes
+// private to the user; without one, a folder of the user's cache. A folder in the shared /tmp
+// would have a name that another user could take first.
+std::optional<std::string> PrivateTemporaryFolder() {
+  if (auto runtime = Environment("XDG_RUNTIME_DIR"); runtime && runtime->front() == '/') {
+    if (IsOwnFolder(*runtime)) return runtime;
+    return std::nullopt;
+  }
+  auto cache = XdgBase("XDG_CACHE_HOME", ".cache");
+  if (!cache || !IsOwnFolder(*cache)) return std::nullopt;
+  std::string folder = *cache + "/velomark-setup";
+  if (!IsPrivateFolder(folder)) return std::nullopt;
   return folder;
 }
 

@@ -182,10 +182,6 @@ void WriteText(ControlState& control, int index, const std::string& value) {
 
 }  // namespace
 
-void WaitForTheProcessToEnd() {
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
-
 }  // namespace platform::qt
 
 namespace platform {

@@ -26,6 +26,7 @@
 #include "platform/qt/key_filter.h"
 #include "platform/qt/loaded_window.h"
 #include "platform/qt/widgets.h"
+#include "platform/qt/window_thread.h"
 #include "platform/window.h"
 
 namespace platform::qt {
@@ -228,6 +229,7 @@ void SetTabOrder(LoadedWindow& window) {
 
 void ReleaseResources() {
   key_filter.reset();
+  StopHandOver();
   if (!loop_running) application.reset();  // never under its own event dispatch
 }
 
@@ -262,6 +264,7 @@ void PrepareWindowLayer(const char* program_path) {
   QApplication::instance()->installEventFilter(key_filter.get());
   SetFatalErrorReporter(ShowFatalErrorBox);
   SetShutdownHooks(ReleaseWindow, ReleaseResources);
+  StartHandOver();
 }
 
 void BuildWindow(const WindowDescription& description) {

@@ -1,6 +1,6 @@
 // A disk that fills up in the middle of a member: result 0, the partial file kept, nothing else
-// lost. On a small tmpfs where the machine lets us mount one, and always under a file-size limit.
-#include <sys/mount.h>
+// lost, and a second attempt with room enough installs everything. On a small tmpfs where the
+// machine lets us mount one, and always under a file-size limit.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/extract/extraction_fixture.h"
+#include "tests/support/small_disk.h"
 
 namespace extract_test {
 namespace {
@@ -41,34 +42,22 @@ class DiskFull : public Extraction {
     EXPECT_EQ(test_support::ReadFileBytes(destination / "keep.txt"), "keep");
   }
 
+  // The partial file blocks nothing: once there is room, the same folder takes every member.
+  void ExpectASecondAttemptInstallsEverything(const fs::path& destination) {
+    ASSERT_EQ(Extract(destination.string()), 1);
+    for (const char* name : {"first", "second", "third"}) {
+      EXPECT_EQ(test_support::ReadFileBytes(destination / name), Unzip(ArchivePath(), name))
+          << name;
+      EXPECT_TRUE(HasWriteBits(destination / name)) << name;
+    }
+  }
+
   std::string second_;
-};
-
-// Unmounts when the test ends, before the temporary folder goes.
-class Mount {
- public:
-  explicit Mount(const fs::path& point) : point_(point) {
-    mounted_ = mount("tmpfs", point.c_str(), "tmpfs", 0, "size=256k") == 0;
-    error_ = errno;
-  }
-  ~Mount() {
-    if (mounted_) umount2(point_.c_str(), MNT_DETACH);
-  }
-  Mount(const Mount&) = delete;
-  Mount& operator=(const Mount&) = delete;
-  bool Mounted() const { return mounted_; }
-  const char* Error() const { return std::strerror(error_); }
-
- private:
-  fs::path point_;
-  bool mounted_ = false;
-  int error_ = 0;
 };
 
 TEST_F(DiskFull, OnASmallTmpfs) {
   const fs::path point = Root() / "small-disk";
-  fs::create_directories(point);
-  const Mount disk(point);
+  test_support::SmallDisk disk(point, "256k");
   if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error();
   const fs::path destination = point / "dest";
   fs::create_directories(destination);
@@ -76,6 +65,8 @@ TEST_F(DiskFull, OnASmallTmpfs) {
 
   EXPECT_EQ(Extract(destination.string()), 0);
   ExpectStoppedInTheSecondMember(destination);
+  ASSERT_TRUE(disk.Resize("8m"));
+  ExpectASecondAttemptInstallsEverything(destination);
 }
 
 // The same under RLIMIT_FSIZE, where a write beyond the limit fails with EFBIG: works on every
@@ -97,6 +88,7 @@ TEST_F(DiskFull, UnderAFileSizeLimit) {
   EXPECT_EQ(WEXITSTATUS(status), 10) << "the result plus 10";
   ExpectStoppedInTheSecondMember(Destination());
   EXPECT_EQ(fs::file_size(Destination() / "second"), kLimit);
+  ExpectASecondAttemptInstallsEverything(Destination());  // in this process, with no limit
 }
 
 }  // namespace

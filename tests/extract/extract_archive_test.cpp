@@ -290,25 +290,41 @@ TEST_F(ArchiveTable, ResultsAndWhatLandsOnDisk) {
   }
 }
 
-TEST_F(Extraction, FailedMembersStayAsFarAsWrittenAndReadOnly) {
+// A member that fails part-way stays as far as it was written, and stays writable: a second
+// attempt into the same folder, with an intact archive, replaces it and installs everything.
+TEST_F(Extraction, AFailedMemberStaysAsWrittenAndASecondAttemptInstallsEverything) {
   const std::string second = Lines("wke", 300000);
-  Built built = Build({File("1.ec"), BrokenMember("wke.dll", second, 150000), File("third")});
-  MarkBroken(1, second)(built);
-  WriteArchive(built.bytes);
-  ASSERT_EQ(Extract(), 0);
-  // Everything inflated before the damage was written.
-  const std::string partial = test_support::ReadFileBytes(Destination() / "wke.dll");
-  EXPECT_EQ(partial.size(), 150000u);
-  EXPECT_TRUE(second.starts_with(partial));
-  EXPECT_FALSE(HasWriteBits(Destination() / "wke.dll"));  // created read-only, never reset
+  const std::vector<Member> intact = {File("1.ec"), Member{Header("wke.dll"), second},
+                                      File("Velomark1.511.exe")};
+  std::vector<Member> broken = intact;
+  broken[1] = BrokenMember("wke.dll", second, 150000);
+  struct Case {
+    const char* what;
+    const std::vector<Member>& members;
+    Damage damage;
+    std::size_t written;  // of the second member
+  };
+  const Case cases[] = {
+      {"damaged deflate data", broken, MarkBroken(1, second), 150000},
+      {"a CRC-32 mismatch", intact, CrcOff(1), second.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Destination());
+    Built built = Build(c.members);
+    c.damage(built);
+    WriteArchive(built.bytes);
+    ASSERT_EQ(Extract(), 0);
+    const std::string partial = test_support::ReadFileBytes(Destination() / "wke.dll");
+    EXPECT_EQ(partial.size(), c.written);
+    EXPECT_TRUE(second.starts_with(partial));
+    EXPECT_TRUE(HasWriteBits(Destination() / "wke.dll"));
+    EXPECT_FALSE(fs::exists(Destination() / "Velomark1.511.exe"));
 
-  // A wrong CRC-32: the file holds all the data as written.
-  fs::remove_all(Destination());
-  built = Build({File("a"), File("b"), File("c")});
-  CrcOff(1)(built);
-  WriteArchive(built.bytes);
-  ASSERT_EQ(Extract(), 0);
-  EXPECT_TRUE(test_support::ReadFileBytes(Destination() / "b") == Lines("b", 3000));
+    WriteArchive(Build(intact).bytes);
+    ASSERT_EQ(Extract(), 1);
+    for (const char* name : {"1.ec", "wke.dll", "Velomark1.511.exe"}) ExpectExtracted(name);
+  }
 }
 
 TEST_F(Extraction, SymbolicLinkMemberIsARegularFile) {

@@ -79,10 +79,18 @@ TEST_F(HandlersTest, NextShowsTheDefaultFolderAndCreatesItAtOnce) {
   EXPECT_STREQ(InstallDir.Get(), platform::Utf8ToGbk(DefaultFolder().string())->c_str());
 }
 
+// Runs the window's messages for a while, as the message loop would.
+void RunMessagesFor(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 TEST_F(HandlersTest, InstallRunsTheWorkerToTheFinishedPageAndOnlyOnce) {
   PressEnter(按钮1);
   PressEnter(编辑框1);   // Enter while typing means Install
   EXPECT_EQ(Page(), 2);  // before the worker's first step
+  PressEnter(编辑框1);   // a second Enter, while the first installation runs
   ASSERT_TRUE(WaitForThePage(3));
   auto* finish = static_cast<QPushButton*>(Widget(按钮2));
   EXPECT_EQ(finish->text(), QString::fromUtf8("完成"));
@@ -94,9 +102,16 @@ TEST_F(HandlersTest, InstallRunsTheWorkerToTheFinishedPageAndOnlyOnce) {
   }
   EXPECT_TRUE(fs::exists(home_.Desktop() / "VelomarkV1.511.lnk"));
 
-  PressEnter(按钮2);  // no default button on the finished page
-  QApplication::processEvents();
+  // A second worker would write everything again: take it all away, press Enter wherever it
+  // could reach a default button, and give a worker time enough to install several times over.
+  fs::remove_all(DefaultFolder());
+  fs::remove_all(home_.Desktop());
+  fs::create_directory(home_.Desktop());
+  for (ControlId focus : {按钮2, 编辑框1, 按钮3}) PressEnter(focus);
+  RunMessagesFor(1000);
   EXPECT_EQ(Page(), 3);
+  EXPECT_FALSE(fs::exists(DefaultFolder()));
+  EXPECT_TRUE(fs::is_empty(home_.Desktop()));
 }
 
 TEST_F(HandlersTest, AFailedInstallationSaysSoAndLeavesNoDesktopFiles) {

@@ -89,7 +89,7 @@ TEST_F(DesktopSteps, ChineseFolderIsGbkInBothFiles) {
   EXPECT_EQ(Launcher().size(), folder.size() + 24);
 }
 
-TEST_F(DesktopSteps, LauncherQuotesAFolderTheInterpreterWouldSplit) {
+TEST_F(DesktopSteps, LauncherQuotesAndEscapesWhatTheInterpreterWouldMisread) {
   struct Case {
     const char* folder;
     const char* line;
@@ -115,6 +115,9 @@ TEST_F(DesktopSteps, LauncherQuotesAFolderTheInterpreterWouldSplit) {
       {"C:\\乕乚乛乣亄亇亊", "start C:\\乕乚乛乣亄亇亊\\Velomark1.511.exe"},
       {"C:\\plain-name_1.5\\", "start C:\\plain-name_1.5\\\\Velomark1.511.exe"},
       {"", "start \\Velomark1.511.exe"},
+      // A batch file would expand %name%: each '%' is doubled, quoted or not.
+      {"C:\\100%\\%PATH%", "start C:\\100%%\\%%PATH%%\\Velomark1.511.exe"},
+      {"C:\\50% off", "start \"\" \"C:\\50%% off\\Velomark1.511.exe\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);

@@ -12,19 +12,23 @@
 
 namespace test_support {
 
-// A home of its own for the length of a test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and TMPDIR
-// point into a fresh temporary folder, with an empty desktop, so the program's special folders
-// land there. The variables are restored when it goes.
+// A home of its own for the length of a test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_CACHE_HOME, XDG_RUNTIME_DIR and TMPDIR point into a fresh temporary folder, with an empty
+// desktop and a private runtime folder, so the program's special folders land there. The
+// variables are restored when it goes.
 class PrivateHome {
  public:
   PrivateHome() {
     Point("HOME", Home());
     Point("XDG_CONFIG_HOME", Home() / ".config");
     Point("XDG_DATA_HOME", DataHome());
+    Point("XDG_CACHE_HOME", Home() / ".cache");
+    Point("XDG_RUNTIME_DIR", Runtime());
     Point("TMPDIR", Temporary());
-    for (const auto& folder : {Desktop(), DataHome(), Temporary()}) {
+    for (const auto& folder : {Desktop(), DataHome(), Temporary(), Runtime()}) {
       std::filesystem::create_directories(folder);
     }
+    std::filesystem::permissions(Runtime(), std::filesystem::perms::owner_all);
   }
   ~PrivateHome() {
     for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved) {
@@ -44,6 +48,14 @@ class PrivateHome {
   std::filesystem::path Desktop() const { return Home() / "Desktop"; }
   std::filesystem::path DataHome() const { return Home() / ".local/share"; }
   std::filesystem::path Temporary() const { return Root() / "tmp"; }
+  // The user's runtime folder, which the program takes as its temporary-files folder.
+  std::filesystem::path Runtime() const { return Root() / "runtime"; }
+
+  // Points a variable elsewhere, or unsets it (nullptr), until the home goes.
+  void Set(const char* name, const char* value) {
+    Point(name, value == nullptr ? std::filesystem::path() : std::filesystem::path(value));
+    if (value == nullptr) unsetenv(name);
+  }
 
  private:
   void Point(const char* name, const std::filesystem::path& path) {

@@ -3,10 +3,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/fatal_error.h"
+#include "platform/lifecycle.h"
 #include "platform/qt/gbk_strings.h"
+#include "platform/qt/window_thread.h"
 #include "tests/window/window_fixture.h"
 
 namespace {
@@ -117,6 +120,27 @@ TEST_F(WindowDeathTest, AnOwnPropertyOfADestroyedWindowIsAFatalError) {
         WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, 20);
       },
       ::testing::ExitedWithCode(255), "SetupWindow.*0x1601001E");
+}
+
+// A write from another thread that arrives once the window has been closed and freed waits for
+// the end of the process: it neither returns nor touches the freed window, and the process ends
+// with the code of its ordinary end.
+TEST_F(WindowDeathTest, AWriteAfterTheWindowClosedWaitsForTheEndOfTheProcess) {
+  EXPECT_EXIT(
+      {
+        Window().window->close();
+        platform::qt::ReleaseWindow();
+        std::atomic<bool> returned{false};
+        std::thread late_worker([&returned] {
+          WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, 70);
+          returned.store(true);
+        });
+        late_worker.detach();
+        while (platform::qt::ThreadsWaitingForTheEnd() == 0) std::this_thread::yield();
+        if (returned.load()) std::_Exit(3);
+        platform::ExitProgram(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
