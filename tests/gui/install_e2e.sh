@@ -5,6 +5,7 @@ set -euo pipefail
 SETUP=$1
 PAYLOAD=$2
 SETUP_WITH_LARGE_PAYLOAD=$3  # the same program with one member of 512 MiB
+LARGE_PAYLOAD=$4
 source "$(dirname "$0")/gui_lib.sh"
 
 # Client-area points of the buttons: the page controls sit in the panel at 136, 40.
@@ -13,7 +14,7 @@ INSTALL=(396 228)  # 按钮3
 BROWSE=(464 108)   # 按钮4
 FINISH=(452 228)   # 按钮2
 
-temporary_archive() { echo "$TMPDIR/velomark-setup-$(id -u)/ifisfisjfisfjisajhduosajfiasj.tmp"; }
+temporary_archive() { echo "$XDG_RUNTIME_DIR/ifisfisjfisfjisajhduosajfiasj.tmp"; }
 
 # The installed tree equals the payload: bytes, writable files, the members' times taken as UTC.
 check_installed() {  # check_installed FOLDER
@@ -31,11 +32,9 @@ check_installed() {  # check_installed FOLDER
 
 check_desktop() {  # check_desktop FOLDER EXPECTED_LAUNCHER_LINE
   local folder=$1 line=$2 info
-  # The launcher holds GBK bytes and no line end.
-  [ "$(iconv -f GBK -t UTF-8 "$HOME/Desktop/VelomarkV1.511.bat")" = "$line" ] ||
-    fail "launcher: $(iconv -f GBK -t UTF-8 "$HOME/Desktop/VelomarkV1.511.bat")"
-  [ "$(tail -c 4 "$HOME/Desktop/VelomarkV1.511.bat")" = ".exe" ] || [ "$(tail -c 5 "$HOME/Desktop/VelomarkV1.511.bat")" = '.exe"' ] ||
-    fail "the launcher does not end with the program's name"
+  # The launcher holds exactly the line's GBK bytes: no line end, no NUL.
+  cmp -s "$HOME/Desktop/VelomarkV1.511.bat" <(printf '%s' "$line" | iconv -f UTF-8 -t GBK) ||
+    fail "launcher: $(iconv -f GBK -t UTF-8 "$HOME/Desktop/VelomarkV1.511.bat" | od -c | head -5)"
   info=$(lnkinfo -c windows-936 "$HOME/Desktop/VelomarkV1.511.lnk" | tr -s '\t ' '  ')
   grep -qxF " Local path : $folder\\Velomark1.511.exe" <<<"$info" || fail "shortcut target: $info"
   grep -qxF " Working directory : $folder" <<<"$info" || fail "shortcut working directory: $info"
@@ -61,21 +60,70 @@ wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Finish ended the program with $EXIT_CODE"
 passed=$((passed + 1))
 
-# A folder typed by hand, with Chinese characters and a space.
-private_home
-start_setup
-click_at "${NEXT[@]}"
-typed="$WORK/安装 目录/Velomark"
-key ctrl+a
-type_text "$typed"
-click_at "${INSTALL[@]}"
-wait_for_finished_page
-check_installed "$typed"
-check_desktop "$typed" "start \"\" \"$typed\\Velomark1.511.exe\""
-key Escape
-wait_for_setup
-[ "$EXIT_CODE" = 0 ] || fail "Esc on the finished page ended the program with $EXIT_CODE"
-passed=$((passed + 1))
+# Every path the program writes below $WORK, but for the harness's own files.
+written_paths() {
+  find "$WORK" -mindepth 1 \( -name xvfb.log -o -name setup.log -o -name display \) -prune -o \
+    -print | sort
+}
+
+# Clicks Finish until the program ends: the button ignores clicks until the installation is over.
+finish_when_done() {
+  for _ in $(seq 1 100); do
+    kill -0 "$APP_PID" 2>/dev/null || break
+    click_at "${FINISH[@]}"
+  done
+  wait_for_setup
+  [ "$EXIT_CODE" = 0 ] || fail "Finish ended the program with $EXIT_CODE"
+}
+
+# Folders typed by hand: each installs into one full path, named exactly so by the shortcut and
+# the launcher, or fails and installs nothing; either way nothing is written anywhere else. The
+# program runs from a folder of its own, against which a relative folder resolves.
+PROGRAM_FOLDER="$WORK/program"
+mkdir -p "$PROGRAM_FOLDER"
+cp "$SETUP" "$PROGRAM_FOLDER/velomark-setup"
+folder_cases=(
+  # typed | the full folder, or "fail" | the launcher's folder text when it differs
+  "relative/dir|$PROGRAM_FOLDER/relative/dir|"
+  "$WORK/a/b/../c|$WORK/a/c|"
+  "$WORK/100%/x|$WORK/100%/x|$WORK/100%%/x"
+  "$WORK/安装 目录/Velomark|$WORK/安装 目录/Velomark|"
+  "|fail|"
+  "$WORK/한글|fail|"
+)
+for folder_case in "${folder_cases[@]}"; do
+  IFS='|' read -r typed expected launcher_folder <<<"$folder_case"
+  private_home
+  before=$(written_paths)
+  SETUP="$PROGRAM_FOLDER/velomark-setup" start_setup
+  click_at "${NEXT[@]}"
+  key ctrl+a BackSpace
+  [ -n "$typed" ] && type_text "$typed"
+  click_at "${INSTALL[@]}"
+  finish_when_done
+  default_folder="$XDG_DATA_HOME/Velomark1.511"
+  allowed=("$default_folder" "$(temporary_archive)")
+  if [ "$expected" = fail ]; then
+    [ -z "$(ls -A "$HOME/Desktop")" ] || fail "$typed: a failed installation left desktop files"
+  else
+    check_installed "$expected"
+    line="start $expected\\Velomark1.511.exe"
+    [ -n "$launcher_folder" ] && line="start ${launcher_folder}\\Velomark1.511.exe"
+    [[ "$expected" == *" "* ]] && line="start \"\" \"$expected\\Velomark1.511.exe\""
+    check_desktop "$expected" "$line"
+    allowed+=("$expected" "$HOME/Desktop/VelomarkV1.511.lnk"
+      "$HOME/Desktop/VelomarkV1.511.bat")
+  fi
+  while read -r path; do
+    [ -z "$path" ] && continue
+    ok=
+    for place in "${allowed[@]}"; do
+      [[ "$path" == "$place" || "$path" == "$place"/* || "$place" == "$path"/* ]] && ok=1
+    done
+    [ -n "$ok" ] || fail "$typed: the installation wrote $path"
+  done < <(comm -13 <(echo "$before") <(written_paths))
+  passed=$((passed + 1))
+done
 
 # The browse dialog: OK on a new name creates and shows it; Cancel changes nothing.
 private_home
@@ -104,6 +152,7 @@ wait_for_setup
 passed=$((passed + 1))
 
 # Esc while the installation runs: the process ends at once with 0, the installation cut off.
+# A second run installs into the same folder all the same.
 private_home
 SETUP=$SETUP_WITH_LARGE_PAYLOAD start_setup
 key Return
@@ -113,9 +162,20 @@ sleep 0.2  # well inside the second or so that the installation takes
 xdotool key Escape
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Esc while installing ended the program with $EXIT_CODE"
-size=$(stat -c %s "$XDG_DATA_HOME/Velomark1.511/big.bin" 2>/dev/null || echo 0)
+big="$XDG_DATA_HOME/Velomark1.511/big.bin"
+size=$(stat -c %s "$big" 2>/dev/null || echo 0)
 [ "$size" -lt 536870912 ] || fail "the installation was not cut off"
 [ ! -e "$HOME/Desktop/VelomarkV1.511.lnk" ] || fail "the cut-off installation went on"
+SETUP=$SETUP_WITH_LARGE_PAYLOAD start_setup
+key Return
+key Return
+for _ in $(seq 1 300); do
+  [ -f "$HOME/Desktop/VelomarkV1.511.bat" ] && break
+  sleep 0.1
+done
+[ -f "$HOME/Desktop/VelomarkV1.511.bat" ] || fail "the second installation did not finish"
+cmp -s <(unzip -p "$LARGE_PAYLOAD" big.bin) "$big" || fail "big.bin differs after the second run"
+finish_when_done
 passed=$((passed + 1))
 
 echo "$passed passed, 0 failed"
