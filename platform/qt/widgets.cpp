@@ -9,19 +9,6 @@
 #include "platform/qt/loaded_window.h"
 
 namespace platform::qt {
-namespace {
-
-// A picture made at the size it is shown at is drawn as it is; the toolkit stretches it only
-// when the widget has another size in device pixels (a scaled screen).
-void DrawStretched(QPainter& painter, const QRect& area, const QImage& picture) {
-  if (picture.size() == area.size() * painter.device()->devicePixelRatio()) {
-    painter.drawImage(area.topLeft(), picture);
-  } else {
-    painter.drawImage(area, picture);
-  }
-}
-
-}  // namespace
 
 QColor ButtonFaceColour() {
   return {kButtonFace.red, kButtonFace.green, kButtonFace.blue};
@@ -38,7 +25,7 @@ void WindowWidget::paintEvent(QPaintEvent*) {
   if (background_.isNull()) {
     painter.fillRect(rect(), ButtonFaceColour());
   } else {
-    DrawStretched(painter, rect(), background_);
+    painter.drawImage(rect(), background_);
   }
 }
 
@@ -103,7 +90,7 @@ void PictureBoxWidget::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) {
     painter.fillRect(rect(), ButtonFaceColour());
   } else {
-    DrawStretched(painter, rect(), picture_);
+    painter.drawImage(rect(), picture_);
   }
 }
 

@@ -20,7 +20,6 @@
 #include "platform/fatal_error.h"
 #include "platform/picture/icon.h"
 #include "platform/picture/picture.h"
-#include "platform/picture/stretch.h"
 #include "platform/process_internal.h"
 #include "platform/qt/fatal_error_box.h"
 #include "platform/qt/gbk_strings.h"
@@ -62,23 +61,15 @@ QFont ControlFont(const Font& description) {
   return font;
 }
 
-// The picture blended and stretched here to the size it is shown at, so that drawing it needs no
-// scaling by the toolkit (which would hand the work to a pool of threads of its own).
-QImage BlendedImage(std::span<const unsigned char> png, QSize shown) {
-  const std::optional<Picture> decoded = DecodeBlendedPicture(png, kButtonFace);
-  if (!decoded) return {};
-  const Picture picture = StretchPicture(*decoded, shown.width(), shown.height());
-  QImage image(picture.width, picture.height, QImage::Format_RGB888);
-  for (int y = 0; y < picture.height; ++y) {
-    std::copy_n(picture.rgb.data() + std::size_t(y) * picture.width * 3, picture.width * 3,
+QImage BlendedImage(std::span<const unsigned char> png) {
+  const std::optional<Picture> picture = DecodeBlendedPicture(png, kButtonFace);
+  if (!picture) return {};
+  QImage image(picture->width, picture->height, QImage::Format_RGB888);
+  for (int y = 0; y < picture->height; ++y) {
+    std::copy_n(picture->rgb.data() + std::size_t(y) * picture->width * 3, picture->width * 3,
                 image.scanLine(y));
   }
   return image;
-}
-
-QSize ClientSize(const WindowDescription& description) {
-  return {description.outer_width - 2 * kFrameWidth,
-          description.outer_height - 2 * kFrameWidth - kCaptionHeight};
 }
 
 QIcon WindowIcon(std::span<const unsigned char> ico) {
@@ -106,10 +97,10 @@ struct DecodedPictures {
 
 DecodedPictures DecodePictures(const WindowDescription& description) {
   DecodedPictures pictures;
-  pictures.background = BlendedImage(description.background, ClientSize(description));
+  pictures.background = BlendedImage(description.background);
   for (const ControlDescription& control : description.controls) {
     if (control.type == ControlType::kPictureBox) {
-      pictures.boxes[control.id] = BlendedImage(control.picture, {control.width, control.height});
+      pictures.boxes[control.id] = BlendedImage(control.picture);
     }
   }
   return pictures;
@@ -289,7 +280,8 @@ void BuildWindow(const WindowDescription& description) {
                      Qt::WindowCloseButtonHint);
   top.setWindowTitle(FromGbk(description.caption));
   top.setWindowIcon(WindowIcon(description.icon));
-  top.setFixedSize(ClientSize(description));
+  top.setFixedSize(description.outer_width - 2 * kFrameWidth,
+                   description.outer_height - 2 * kFrameWidth - kCaptionHeight);
   // Centred on the whole screen (not the work area), with integer division.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect whole = screen->geometry();

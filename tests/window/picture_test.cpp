@@ -7,7 +7,6 @@
 #include "common/byte_block.h"
 #include "platform/picture/icon.h"
 #include "platform/picture/picture.h"
-#include "platform/picture/stretch.h"
 #include "resources/artwork.h"
 
 namespace {
@@ -71,43 +70,6 @@ TEST(Picture, TheWindowsArtworkDecodes) {
   ASSERT_TRUE(icon.has_value());
   EXPECT_EQ(icon->width, 32);
   EXPECT_EQ(icon->height, 32);
-}
-
-// Stretching averages what each new pixel covers: one channel shown, the others alike.
-TEST(Picture, StretchAveragesWhatEachNewPixelCovers) {
-  const auto grey = [](std::vector<std::uint8_t> values, int width) {
-    platform::Picture picture{width, static_cast<int>(values.size()) / width, {}};
-    for (std::uint8_t value : values) picture.rgb.insert(picture.rgb.end(), {value, value, value});
-    return picture;
-  };
-  const auto reds = [](const platform::Picture& picture) {
-    std::vector<int> values;
-    for (std::size_t i = 0; i < picture.rgb.size(); i += 3) values.push_back(picture.rgb[i]);
-    return values;
-  };
-  struct Case {
-    const char* what;
-    platform::Picture from;
-    int width, height;
-    std::vector<int> expected;
-  };
-  const Case cases[] = {
-      {"same size: unchanged", grey({1, 2, 3, 4}, 2), 2, 2, {1, 2, 3, 4}},
-      {"halved both ways: the mean", grey({0, 100, 200, 100}, 2), 1, 1, {100}},
-      // 3 -> 2: each new pixel covers one old pixel and half of the middle one.
-      {"three to two", grey({0, 30, 90}, 3), 2, 1, {10, 70}},
-      {"doubled: repeated", grey({10, 50}, 2), 4, 1, {10, 10, 50, 50}},
-      {"an empty size", grey({1}, 1), 0, 3, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const platform::Picture stretched = platform::StretchPicture(c.from, c.width, c.height);
-    EXPECT_EQ(reds(stretched), c.expected);
-    if (!c.expected.empty()) {
-      EXPECT_EQ(stretched.width, c.width);
-      EXPECT_EQ(stretched.height, c.height);
-    }
-  }
 }
 
 }  // namespace
