@@ -14,6 +14,7 @@
 
 #include "install/extract_archive.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/unzip.h"
 #include "tools/zip_writer/zip_writer.h"
 
 namespace extract_test {
@@ -66,20 +67,7 @@ inline Built Build(const std::vector<Member>& members) {
   return {std::move(sink.Bytes()), writer.Members()};
 }
 
-// What Info-ZIP unzip makes of a member: the independent reader the written files are checked
-// against.
-inline std::string Unzip(const fs::path& archive, const std::string& member) {
-  const std::string command = "unzip -p '" + archive.string() + "' '" + member + "' 2>/dev/null";
-  std::string output;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[65536];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-      output.append(buffer, count);
-    }
-    pclose(pipe);
-  }
-  return output;
-}
+using test_support::Unzip;
 
 inline bool HasWriteBits(const fs::path& path) {
   struct stat status {};

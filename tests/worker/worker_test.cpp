@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "platform/text_codec.h"
 #include "tests/support/private_home.h"
 #include "tests/support/small_disk.h"
+#include "tests/support/unzip.h"
 #include "tests/worker/recording_window.h"
 
 namespace {
@@ -39,16 +39,7 @@ std::string PayloadBytes() {
 
 // What Info-ZIP unzip makes of a member of the payload.
 std::string Unzip(const std::string& member) {
-  const std::string command = "unzip -p '" PAYLOAD_ARCHIVE_PATH "' '" + member + "'";
-  std::string output;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[65536];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-      output.append(buffer, count);
-    }
-    pclose(pipe);
-  }
-  return output;
+  return test_support::Unzip(PAYLOAD_ARCHIVE_PATH, member);
 }
 
 // The worker's writes, in order, with the heading written only when nothing was installed.
