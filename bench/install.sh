@@ -11,9 +11,10 @@ payload=$(sed -n 's/^VELOMARK_PAYLOAD:FILEPATH=//p' "$BUILD/CMakeCache.txt")
 
 work=$BUILD/bench-install
 rm -rf "$work"
-mkdir -p "$work/home/Desktop" "$work/tmp" "$work/peer"
+mkdir -p "$work/home/Desktop" "$work/tmp" "$work/runtime" "$work/peer"
+chmod 700 "$work/runtime"
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config TMPDIR=$work/tmp
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config TMPDIR=$work/tmp XDG_RUNTIME_DIR=$work/runtime
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 microseconds() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
