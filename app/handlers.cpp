@@ -3,7 +3,7 @@
 #include "app/globals.h"
 #include "app/setup_window.h"
 #include "common/special_folder.h"
-#include "install/install_worker.h"
+#include "app/install_worker.h"
 #include "platform/files.h"
 #include "platform/lifecycle.h"
 #include "platform/threads.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/globals.h"
-#include "install/install_worker.h"
+#include "app/install_worker.h"
 #include "platform/text_codec.h"
 #include "tests/worker/recording_window.h"
 

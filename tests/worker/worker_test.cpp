@@ -12,7 +12,7 @@
 #include "app/globals.h"
 #include "app/setup_window.h"
 #include "common/byte_block.h"
-#include "install/install_worker.h"
+#include "app/install_worker.h"
 #include "install/payload.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"

@@ -1,4 +1,4 @@
-#include "install/install_worker.h"
+#include "app/install_worker.h"
 
 #include <cstdint>
 #include <optional>
