@@ -1,6 +1,7 @@
 #include "install/member_path.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/gbk.h"
 #include "install/path_text.h"
@@ -12,6 +13,34 @@ bool LeadsUpward(std::string_view level) {
   const bool dots_and_spaces =
       std::all_of(level.begin(), level.end(), [](char c) { return c == '.' || c == ' '; });
   return dots_and_spaces && std::count(level.begin(), level.end(), '.') >= 2;
+}
+
+// A name Windows reads as a device, whatever the extension: CON, PRN, AUX, NUL, COM1 to COM9,
+// LPT1 to LPT9, in any case.
+bool IsDeviceName(std::string_view level) {
+  std::string_view base = level.substr(0, level.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  std::string upper(base);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+
+// A level that Windows would not store under its own name: a device, a level with ':' (a stream
+// or a drive), or one ending in a dot or a space, which Windows trims away. "." stays: it is the
+// folder itself.
+bool IsRefusedOnWindows(std::string_view level) {
+  if (level.empty() || level == ".") return false;
+  return IsDeviceName(level) || level.find(':') != std::string_view::npos || level.back() == '.' ||
+         level.back() == ' ';
+}
+
+// Whether a level may stand in a member's name: not upward, and stored as named on every system.
+bool IsSafeLevel(std::string_view level) {
+  return !LeadsUpward(level) && !IsRefusedOnWindows(level);
 }
 
 }  // namespace
@@ -28,12 +57,12 @@ bool IsSafeMemberName(std::string_view name) {
   if (!name.empty() && IsSeparator(name.front())) return false;
   if (name.size() >= 2 && name[1] == ':') return false;
   std::size_t level_start = 0;
-  bool upward = false;
+  bool safe = true;
   ForEachSeparator(name, [&](std::size_t at) {
-    upward = upward || LeadsUpward(name.substr(level_start, at - level_start));
+    safe = safe && IsSafeLevel(name.substr(level_start, at - level_start));
     level_start = at + 1;
   });
-  return !upward && !LeadsUpward(name.substr(level_start));
+  return safe && IsSafeLevel(name.substr(level_start));
 }
 
 std::optional<std::string> MemberOutputPath(std::string_view root_folder, std::string_view name) {

@@ -31,18 +31,24 @@ enum class FolderResult {
 };
 FolderResult CreateFolder(const char* path);
 
+// The system's own handle of an open file, as an integer: a file descriptor on Linux, a HANDLE on
+// Windows. kNoFile (-1, INVALID_HANDLE_VALUE there) stands for none.
+using NativeFile = std::intptr_t;
+inline constexpr NativeFile kNoFile = -1;
+
 // An open file; closed when the object goes.
 class File {
  public:
   File() = default;
-  explicit File(int descriptor) noexcept : descriptor_(descriptor) {}
+  explicit File(NativeFile handle) noexcept : handle_(handle < 0 ? kNoFile : handle) {}
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File();
 
-  bool IsOpen() const noexcept { return descriptor_ >= 0; }
+  bool IsOpen() const noexcept { return handle_ != kNoFile; }
+  NativeFile Handle() const noexcept { return handle_; }
   // Reads up to `size` bytes: the count read, 0 at the end, -1 on an error.
   long long Read(void* buffer, std::size_t size) noexcept;
   // Writes all `size` bytes; false on any error (a full disk included).
@@ -57,7 +63,7 @@ class File {
   void Close() noexcept;
 
  private:
-  int descriptor_ = -1;
+  NativeFile handle_ = kNoFile;
 };
 
 // CreateFileA(path, read access, shared for reading, OPEN_EXISTING): not open on failure, for a

@@ -43,6 +43,10 @@ std::optional<std::string> NativePath(const char* path) {
   return native;
 }
 
+int Descriptor(NativeFile handle) {
+  return static_cast<int>(handle);
+}
+
 bool TryLock(int descriptor, int operation) {
   while (flock(descriptor, operation | LOCK_NB) != 0) {
     if (errno != EINTR) return false;
@@ -104,12 +108,12 @@ FolderResult CreateFolder(const char* path) {
   }
 }
 
-File::File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
-    descriptor_ = std::exchange(other.descriptor_, -1);
+    handle_ = std::exchange(other.handle_, kNoFile);
   }
   return *this;
 }
@@ -120,7 +124,7 @@ File::~File() {
 
 long long File::Read(void* buffer, std::size_t size) noexcept {
   for (;;) {
-    const ssize_t count = read(descriptor_, buffer, size);
+    const ssize_t count = read(Descriptor(handle_), buffer, size);
     if (count >= 0) return count;
     if (errno != EINTR) return -1;
   }
@@ -129,7 +133,7 @@ long long File::Read(void* buffer, std::size_t size) noexcept {
 bool File::Write(const void* data, std::size_t size) noexcept {
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    const ssize_t count = write(descriptor_, bytes, size);
+    const ssize_t count = write(Descriptor(handle_), bytes, size);
     if (count < 0) {
       if (errno == EINTR) continue;
       return false;  // ENOSPC, EFBIG (a file-size limit), EIO ...
@@ -142,22 +146,22 @@ bool File::Write(const void* data, std::size_t size) noexcept {
 
 long long File::Seek(long long offset, From from) noexcept {
   const int whence = from == From::kBegin ? SEEK_SET : from == From::kCurrent ? SEEK_CUR : SEEK_END;
-  return lseek(descriptor_, static_cast<off_t>(offset), whence);
+  return lseek(Descriptor(handle_), static_cast<off_t>(offset), whence);
 }
 
 bool File::IsDiskFile() const noexcept {
   struct stat status {};
-  return fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
+  return fstat(Descriptor(handle_), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool File::SetTimes(const FileTimes& times) noexcept {
   const timespec access_and_write[2] = {ToTimespec(times.last_access),
                                         ToTimespec(times.last_write)};
-  return futimens(descriptor_, access_and_write) == 0;
+  return futimens(Descriptor(handle_), access_and_write) == 0;
 }
 
 void File::Close() noexcept {
-  if (descriptor_ >= 0) close(std::exchange(descriptor_, -1));
+  if (IsOpen()) close(static_cast<int>(std::exchange(handle_, kNoFile)));
 }
 
 File OpenExistingForReading(const char* path) {
