@@ -1,0 +1,98 @@
+#include "platform/win32/live_controls.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/win32/wide_text.h"
+#include "platform/window.h"
+
+namespace platform::win32 {
+namespace {
+
+// A control's text as GBK; a text that can't be written in GBK reads as empty.
+std::string TextOf(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return GbkFromWide(text).value_or(std::string());
+}
+
+void SetText(HWND hwnd, const std::string& gbk) {
+  SetWindowTextW(hwnd, WideFromGbk(gbk).value_or(std::wstring()).c_str());
+}
+
+}  // namespace
+
+HWND Win32Controls::Live(const layer::ControlState& control) const {
+  return window_.controls[window_.state.IndexOf(control)];
+}
+
+void Win32Controls::ApplyGeometry(const layer::ControlState& control) {
+  if (HWND hwnd = Live(control)) {
+    MoveWindow(hwnd, control.left, control.top, control.width, control.height, TRUE);
+  }
+}
+
+void Win32Controls::ApplyVisibility(const layer::ControlState& control) {
+  if (HWND hwnd = Live(control)) {
+    // Shown without being activated: the focus stays where it was.
+    ShowWindow(hwnd, window_.state.ShouldShow(control) ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+void Win32Controls::ApplyDisabled(const layer::ControlState& control) {
+  if (HWND hwnd = Live(control)) EnableWindow(hwnd, control.disabled ? FALSE : TRUE);
+}
+
+void Win32Controls::PageShown() {
+  if (HWND panel = window_.PanelWindow())
+    RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+int Win32Controls::ReadOwnInteger(const layer::ControlState& control, int index) {
+  HWND hwnd = Live(control);
+  if (hwnd != nullptr && control.description->type == ControlType::kProgressBar &&
+      index == kProgressBarPosition) {
+    return static_cast<int>(SendMessageW(hwnd, PBM_GETPOS, 0, 0));
+  }
+  return 0;
+}
+
+std::string Win32Controls::ReadOwnText(const layer::ControlState& control, int index) {
+  HWND hwnd = Live(control);
+  if (hwnd == nullptr) return {};
+  const ControlType type = control.description->type;
+  if ((type == ControlType::kEditBox && index == kEditBoxText) ||
+      (type == ControlType::kButton && index == kButtonCaption) ||
+      (type == ControlType::kLabel && index == kLabelCaption)) {
+    return TextOf(hwnd);
+  }
+  return {};
+}
+
+void Win32Controls::WriteOwnInteger(const layer::ControlState& control, int index, int value) {
+  HWND hwnd = Live(control);
+  if (hwnd != nullptr && control.description->type == ControlType::kProgressBar &&
+      index == kProgressBarPosition) {
+    SendMessageW(hwnd, PBM_SETPOS,
+                 static_cast<WPARAM>(std::clamp(std::clamp(value, 0, 32767), 0, 100)), 0);
+    UpdateWindow(hwnd);
+  }
+}
+
+void Win32Controls::WriteOwnText(const layer::ControlState& control, int index,
+                                 const std::string& value) {
+  HWND hwnd = Live(control);
+  if (hwnd == nullptr) return;
+  const ControlType type = control.description->type;
+  if ((type == ControlType::kEditBox && index == kEditBoxText) ||
+      (type == ControlType::kButton && index == kButtonCaption) ||
+      (type == ControlType::kLabel && index == kLabelCaption)) {
+    SetText(hwnd, value);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+  }
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/layer/window_state.h"
+#include "platform/picture/picture.h"
+
+namespace platform::win32 {
+
+// A GDI object, deleted when it goes.
+struct GdiObjectDeleter {
+  void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
+};
+using GdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiObjectDeleter>;
+
+struct IconDeleter {
+  void operator()(HICON icon) const noexcept { DestroyIcon(icon); }
+};
+using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
+// The one window the program loads: the stored values every realisation keeps, and the live
+// Windows controls beside them, one per control in the description's order (null for the two
+// components). Lives on the window thread.
+struct LoadedWindow {
+  explicit LoadedWindow(const WindowDescription& description) : state(description) {}
+
+  layer::WindowState state;
+  HWND window = nullptr;
+  std::vector<HWND> controls;
+  std::vector<GdiObject> fonts;  // the controls' own fonts
+  GdiObject face_brush;          // the button-face colour
+  Icon icon;
+  Picture background;                           // blended, stretched when drawn
+  std::vector<std::unique_ptr<Picture>> boxes;  // per control: a picture box's picture
+
+  HBRUSH FaceBrush() const { return static_cast<HBRUSH>(face_brush.get()); }
+  HWND PanelWindow();
+  // The control whose live window is `hwnd`, or null.
+  layer::ControlState* ControlOf(HWND hwnd);
+};
+
+// The loaded window, or null before LoadStartupWindow and after the window layer is released.
+LoadedWindow* CurrentWindow();
+
+// Set once the window has been destroyed: the process is ending. Readable from any thread.
+bool WindowClosed() noexcept;
+
+}  // namespace platform::win32

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <windows.h>
+
+#include "platform/window_description.h"
+
+// The Win32 realisation's own set-up, called by the process entry before the program's entry
+// routine: OLE on the main thread, the common controls, the window classes, the fatal-error box
+// and the shutdown hooks.
+namespace platform::win32 {
+
+void PrepareWindowLayer();
+
+void BuildWindow(const WindowDescription& description);
+void RunLoop();
+
+// Destroys the loaded window and frees what it holds. Used by the shutdown sequence and by tests
+// that load the window again.
+void ReleaseWindow();
+
+// The private message that carries a call from another thread to the window thread.
+inline constexpr UINT kRunCallMessage = WM_APP + 1;
+
+}  // namespace platform::win32
