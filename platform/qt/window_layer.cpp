@@ -25,6 +25,7 @@
 #include "platform/qt/gbk_strings.h"
 #include "platform/qt/key_filter.h"
 #include "platform/qt/loaded_window.h"
+#include "platform/qt/toolkit_language.h"
 #include "platform/qt/widgets.h"
 #include "platform/window.h"
 
@@ -258,6 +259,7 @@ void PrepareWindowLayer(const char* program_path) {
   palette.setColor(QPalette::Window, ButtonFaceColour());
   palette.setColor(QPalette::Button, ButtonFaceColour());
   QApplication::setPalette(palette);
+  UseChineseForToolkitTexts();
   key_filter = std::make_unique<KeyFilter>();
   QApplication::instance()->installEventFilter(key_filter.get());
   SetFatalErrorReporter(ShowFatalErrorBox);
