@@ -27,6 +27,7 @@
 #include "platform/qt/loaded_window.h"
 #include "platform/qt/toolkit_language.h"
 #include "platform/qt/widgets.h"
+#include "platform/qt/window_placement.h"
 #include "platform/window.h"
 
 namespace platform::qt {
@@ -281,11 +282,9 @@ void BuildWindow(const WindowDescription& description) {
   top.setWindowIcon(WindowIcon(description.icon));
   top.setFixedSize(description.outer_width - 2 * kFrameWidth,
                    description.outer_height - 2 * kFrameWidth - kCaptionHeight);
-  // Centred on the whole screen (not the work area), with integer division.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect whole = screen->geometry();
-    top.move(whole.x() + (whole.width() - description.outer_width) / 2,
-             whole.y() + (whole.height() - description.outer_height) / 2);
+    top.move(MainWindowPosition(screen->geometry(), screen->availableGeometry(),
+                                {description.outer_width, description.outer_height}));
   }
 
   window->controls = InitialStates(description);
