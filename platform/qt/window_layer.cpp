@@ -21,6 +21,7 @@
 #include "platform/picture/icon.h"
 #include "platform/picture/picture.h"
 #include "platform/process_internal.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/fatal_error_box.h"
 #include "platform/qt/gbk_strings.h"
 #include "platform/qt/key_filter.h"
@@ -111,14 +112,8 @@ QWidget* MakeControlWidget(const ControlDescription& description, QWidget* paren
   switch (description.type) {
     case ControlType::kPictureBox:
       return MakeChild<PictureBoxWidget>(parent);
-    case ControlType::kTabPanel: {
-      auto* panel = MakeChild<QWidget>(parent);
-      panel->setAutoFillBackground(true);
-      QPalette palette = panel->palette();
-      palette.setColor(QPalette::Window, ButtonFaceColour());
-      panel->setPalette(palette);
-      return panel;
-    }
+    case ControlType::kTabPanel:
+      return MakeChild<PanelWidget>(parent);
     case ControlType::kButton: {
       auto* button = MakeChild<QPushButton>(FromGbk(description.text), parent);
       button->setAutoDefault(false);
@@ -261,6 +256,7 @@ void PrepareWindowLayer(const char* program_path) {
   palette.setColor(QPalette::Button, ButtonFaceColour());
   QApplication::setPalette(palette);
   UseChineseForToolkitTexts();
+  InstallAccessibleRoles();
   key_filter = std::make_unique<KeyFilter>();
   QApplication::instance()->installEventFilter(key_filter.get());
   SetFatalErrorReporter(ShowFatalErrorBox);
@@ -290,6 +286,7 @@ void BuildWindow(const WindowDescription& description) {
   window->controls = InitialStates(description);
   window->page_count = PageCount(description);
   MakeWidgets(*window, top);
+  NameControls(*window);
   Stack(*window);
   SetTabOrder(*window);
   DecodedPictures decoded = pictures.get();
