@@ -1,7 +1,9 @@
 # Helpers for driving the real program in a real X server (Xvfb) with xdotool.
-# Source it; it expects SETUP (the program) and sets up a private HOME under $WORK.
+# Source it; it expects SETUP (the program) and sets up a private HOME under $WORK: a new temporary
+# folder, or the empty folder that VELOMARK_GUI_WORK names where the paths that the window shows
+# must be the same on every run (the demo's screenshots).
 
-WORK=$(mktemp -d /tmp/velomark-gui.XXXXXX)
+WORK=${VELOMARK_GUI_WORK:-$(mktemp -d /tmp/velomark-gui.XXXXXX)}
 XVFB_PID=
 APP_PID=
 
