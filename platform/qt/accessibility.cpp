@@ -42,11 +42,10 @@ QAccessibleInterface* LayerWidgetInterface(const QString&, QObject* object) {
 }  // namespace
 
 void InstallAccessibleRoles() {
-  static const bool installed = [] {
+  [[maybe_unused]] static const bool installed = [] {
     QAccessible::installFactory(LayerWidgetInterface);
     return true;
   }();
-  static_cast<void>(installed);
 }
 
 void NameControls(LoadedWindow& window) {
@@ -57,11 +56,10 @@ void NameControls(LoadedWindow& window) {
       control.widget->setAccessibleName(FromGbk(description.accessible_name));
     }
     if (description.labelled_by == 0) continue;
-    ControlState* label = window.Find(description.labelled_by);
-    if (auto* label_widget =
-            label != nullptr ? dynamic_cast<LabelWidget*>(label->widget.data()) : nullptr) {
-      label_widget->Label(control.widget);
-    }
+    const ControlState* label = window.Find(description.labelled_by);
+    auto* label_widget =
+        label != nullptr ? dynamic_cast<LabelWidget*>(label->widget.data()) : nullptr;
+    if (label_widget != nullptr) label_widget->Label(control.widget);
   }
 }
 
