@@ -24,14 +24,25 @@ accessibility_bus_owned() {
     string:org.a11y.Bus | grep -q 'boolean true'
 }
 
+# The buses and the services they start keep their sockets and settings in a home of their own
+# under $WORK, never in the user's: settings are kept in memory only.
+BUS_ENVIRONMENT=(
+  HOME="$WORK/bus-home" XDG_RUNTIME_DIR="$WORK/bus-home/runtime"
+  XDG_CONFIG_HOME="$WORK/bus-home/.config" XDG_CACHE_HOME="$WORK/bus-home/.cache"
+  XDG_DATA_HOME="$WORK/bus-home/.local/share" GSETTINGS_BACKEND=memory
+)
+
 start_accessibility_bus() {
-  dbus-daemon --session --nofork --nopidfile --address="unix:path=$WORK/session-bus" \
-    >"$WORK/session-bus.log" 2>&1 &
+  mkdir -p "$WORK/bus-home/runtime"
+  chmod 700 "$WORK/bus-home/runtime"
+  env "${BUS_ENVIRONMENT[@]}" dbus-daemon --session --nofork --nopidfile \
+    --address="unix:path=$WORK/session-bus" >"$WORK/session-bus.log" 2>&1 &
   SESSION_BUS_PID=$!
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/session-bus"
   wait_until "the session bus did not start" \
     session_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetId
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/bus-launcher.log" 2>&1 &
+  env "${BUS_ENVIRONMENT[@]}" /usr/libexec/at-spi-bus-launcher --launch-immediately \
+    >"$WORK/bus-launcher.log" 2>&1 &
   BUS_LAUNCHER_PID=$!
   wait_until "the accessibility bus did not start" accessibility_bus_owned
   # What a screen reader announces when it starts; programs started afterwards join the bus.
@@ -51,12 +62,26 @@ registry_pid() {
     sed -n 's/^ *uint32 \([0-9]*\)$/\1/p'
 }
 
-# The program first, then the registry, the launcher with its bus, and the session bus.
+# Waits up to 5 seconds for a process that isn't this shell's child to end (or to be left a
+# zombie, which holds nothing).
+wait_for_exit() {  # wait_for_exit PID
+  local state
+  for _ in $(seq 1 50); do
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
+    [ -n "$state" ] && [ "$state" != Z ] || return 0
+    sleep 0.1
+  done
+}
+
+# The program first, then the registry, the launcher with its bus, and the session bus; each is
+# waited for, so that nothing still writes into the private home when it is removed.
 stop_accessibility_bus() {
   local pid registry=
   [ -z "$BUS_LAUNCHER_PID" ] || registry=$(registry_pid || true)
   for pid in "$APP_PID" "$registry" "$BUS_LAUNCHER_PID" "$SESSION_BUS_PID"; do
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null || true
+    wait_for_exit "$pid"
   done
   APP_PID=
   BUS_LAUNCHER_PID=
