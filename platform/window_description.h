@@ -60,6 +60,12 @@ struct ControlDescription {
   std::span<const unsigned char> picture{};  // picture box: PNG bytes
   DialogOptions dialog{};
   EventHandler on_click = nullptr;
+  // What a screen reader calls the control, GBK, where its own text says too little (a "..."
+  // caption) or it has none (a picture); null: the control's own text.
+  const char* accessible_name = nullptr;
+  // A label whose caption names the control for a screen reader (the prompt above an edit box);
+  // 0: none. Followed whenever the label's caption changes.
+  std::uint32_t labelled_by = 0;
 };
 
 struct WindowDescription {

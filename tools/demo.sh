@@ -9,6 +9,11 @@ SETUP=$(readlink -f "$1")
 OUT=$(readlink -f "${2:-docs/screenshots}")
 LARGE=${3:+$(readlink -f "$3")}
 mkdir -p "$OUT"
+# A fixed home, so that the installation folder shown on the second page reads the same on every
+# run and the screenshots only change when the window does.
+rm -rf /tmp/velomark-demo
+mkdir /tmp/velomark-demo
+export VELOMARK_GUI_WORK=/tmp/velomark-demo
 source "$(dirname "$0")/../tests/gui/gui_lib.sh"
 
 start_xvfb
@@ -29,8 +34,15 @@ if [ -n "$LARGE" ]; then
   SETUP=$LARGE start_setup
   key Return
   xdotool key Return
-  sleep 0.4
+  # The bar shows 40 from when the member's file appears until it is complete.
+  member="$XDG_DATA_HOME/Velomark1.511/big.bin"
+  for _ in $(seq 1 100); do
+    [ -e "$member" ] && break
+    sleep 0.1
+  done
+  sleep 0.2  # for the X server to show the bar's last drawing
   screenshot "$OUT/3-installing.png"
+  [ "$(stat -c %s "$member")" -lt 536870912 ] || fail "the installation ended before the screenshot"
   key Escape
   wait_for_setup
 fi

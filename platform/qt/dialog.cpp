@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "platform/qt/gbk_strings.h"
 #include "platform/qt/loaded_window.h"
@@ -10,6 +12,17 @@
 
 namespace platform::qt {
 namespace {
+
+// At a large scale the dialog's default size can exceed a small screen. It takes the size that the
+// toolkit fits to the screen instead, never larger than the available area less a frame like its
+// owner's, and then places itself inside that area when shown.
+void FitToScreen(QDialog& dialog, const QWidget* owner) {
+  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QSize frame = owner != nullptr ? owner->frameGeometry().size() - owner->size() : QSize();
+  dialog.adjustSize();
+  dialog.resize(dialog.size().boundedTo(screen->availableGeometry().size() - frame));
+}
 
 // The system's save-file dialog, modal to the whole application so that the window takes no
 // input while it is open. Returns the accepted path as GBK, or nothing when the user cancels.
@@ -23,6 +36,7 @@ std::optional<std::string> RunSaveDialog(QWidget* owner, const ControlState& con
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setDirectory(QDir::current());
   dialog.selectFile(FromGbk(control.dialog_file_name));
+  FitToScreen(dialog, owner);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().first());
   std::string path = ToGbk(chosen);

@@ -9,6 +9,28 @@ namespace {
 
 std::atomic<bool> window_closed{false};
 
+bool TakesTheFocusNow(const QWidget& widget, const QWidget& top) {
+  return (widget.focusPolicy() & Qt::TabFocus) != 0 && widget.isVisibleTo(&top) &&
+         widget.isEnabled();
+}
+
+// The focus stays where it is while the control holding it can still take it. When the page shown
+// has no control that takes the focus (the installing and finished pages), hiding or disabling the
+// control that had it leaves nothing focused, and a keyboard user would have to press Tab before
+// Space could press the window's own button: the first control that Tab reaches takes it instead.
+void KeepSomethingFocused(QWidget& top) {
+  if (const QWidget* focused = top.focusWidget();
+      focused != nullptr && TakesTheFocusNow(*focused, top)) {
+    return;
+  }
+  for (QWidget* next = top.nextInFocusChain(); next != &top; next = next->nextInFocusChain()) {
+    if (TakesTheFocusNow(*next, top)) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 ControlState* LoadedWindow::Find(std::uint32_t control_id) {
@@ -70,6 +92,7 @@ void ShowPage(LoadedWindow& window, int page) {
       ApplyVisibility(window, control);
     }
   }
+  if (window.window != nullptr) KeepSomethingFocused(*window.window);
 }
 
 }  // namespace platform::qt

@@ -58,7 +58,8 @@ void MarkWindowClosed() noexcept;
 void MarkWindowOpen() noexcept;
 
 // Shows page `page` (clamped to the panel's pages): hides every control of the other pages and
-// shows those of `page` whose visible flag is set. The focus stays where it was.
+// shows those of `page` whose visible flag is set. The focus stays where it was while the control
+// holding it is still shown and enabled; otherwise the first control that Tab reaches takes it.
 void ShowPage(LoadedWindow& window, int page);
 
 // Shows or hides one control's widget as its page and its visible flag say.

@@ -36,12 +36,35 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+PanelWidget::PanelWidget(QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(true);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, ButtonFaceColour());
+  setPalette(colours);
+}
+
 LabelWidget::LabelWidget(QWidget* parent, QString text, QColor colour, bool word_wrap)
-    : QWidget(parent), text_(std::move(text)), colour_(colour), word_wrap_(word_wrap) {}
+    : QWidget(parent), text_(std::move(text)), colour_(colour), word_wrap_(word_wrap) {
+  NameForScreenReaders();
+}
 
 void LabelWidget::SetCaption(QString text) {
   text_ = std::move(text);
+  NameForScreenReaders();
   update();
+}
+
+void LabelWidget::Label(QWidget* control) {
+  labelled_.emplace_back(control);
+  NameForScreenReaders();
+}
+
+// Each new name is announced to the accessibility bus by the toolkit.
+void LabelWidget::NameForScreenReaders() {
+  setAccessibleName(text_);
+  for (const QPointer<QWidget>& control : labelled_) {
+    if (control != nullptr) control->setAccessibleName(text_);
+  }
 }
 
 void LabelWidget::paintEvent(QPaintEvent*) {

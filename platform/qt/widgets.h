@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QProgressBar>
 #include <QString>
 #include <QWidget>
+
+#include <vector>
 
 #include "platform/window_description.h"
 
@@ -27,21 +30,33 @@ class WindowWidget : public QWidget {
   QImage background_;
 };
 
+// The tab panel with its headers hidden: a plain panel in the button-face colour.
+class PanelWidget : public QWidget {
+ public:
+  explicit PanelWidget(QWidget* parent);
+};
+
 // A label: filled with the button-face colour, then its text in its colour; one line centred
-// vertically and clipped, or wrapped from the top edge.
+// vertically and clipped, or wrapped from the top edge. A screen reader reads its caption, and
+// the caption also names the controls it labels.
 class LabelWidget : public QWidget {
  public:
   LabelWidget(QWidget* parent, QString text, QColor colour, bool word_wrap);
   const QString& Caption() const { return text_; }
   void SetCaption(QString text);
+  // From now on `control` is called by this label's caption.
+  void Label(QWidget* control);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void NameForScreenReaders();
+
   QString text_;
   QColor colour_;
   bool word_wrap_;
+  std::vector<QPointer<QWidget>> labelled_;
 };
 
 // A progress bar drawn in separate blocks inside a thin sunken edge, as the system's progress

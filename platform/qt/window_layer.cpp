@@ -21,11 +21,14 @@
 #include "platform/picture/icon.h"
 #include "platform/picture/picture.h"
 #include "platform/process_internal.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/fatal_error_box.h"
 #include "platform/qt/gbk_strings.h"
 #include "platform/qt/key_filter.h"
 #include "platform/qt/loaded_window.h"
+#include "platform/qt/toolkit_language.h"
 #include "platform/qt/widgets.h"
+#include "platform/qt/window_placement.h"
 #include "platform/qt/window_thread.h"
 #include "platform/window.h"
 
@@ -110,14 +113,8 @@ QWidget* MakeControlWidget(const ControlDescription& description, QWidget* paren
   switch (description.type) {
     case ControlType::kPictureBox:
       return MakeChild<PictureBoxWidget>(parent);
-    case ControlType::kTabPanel: {
-      auto* panel = MakeChild<QWidget>(parent);
-      panel->setAutoFillBackground(true);
-      QPalette palette = panel->palette();
-      palette.setColor(QPalette::Window, ButtonFaceColour());
-      panel->setPalette(palette);
-      return panel;
-    }
+    case ControlType::kTabPanel:
+      return MakeChild<PanelWidget>(parent);
     case ControlType::kButton: {
       auto* button = MakeChild<QPushButton>(FromGbk(description.text), parent);
       button->setAutoDefault(false);
@@ -260,6 +257,8 @@ void PrepareWindowLayer(const char* program_path) {
   palette.setColor(QPalette::Window, ButtonFaceColour());
   palette.setColor(QPalette::Button, ButtonFaceColour());
   QApplication::setPalette(palette);
+  UseChineseForToolkitTexts();
+  InstallAccessibleRoles();
   key_filter = std::make_unique<KeyFilter>();
   QApplication::instance()->installEventFilter(key_filter.get());
   SetFatalErrorReporter(ShowFatalErrorBox);
@@ -282,16 +281,15 @@ void BuildWindow(const WindowDescription& description) {
   top.setWindowIcon(WindowIcon(description.icon));
   top.setFixedSize(description.outer_width - 2 * kFrameWidth,
                    description.outer_height - 2 * kFrameWidth - kCaptionHeight);
-  // Centred on the whole screen (not the work area), with integer division.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect whole = screen->geometry();
-    top.move(whole.x() + (whole.width() - description.outer_width) / 2,
-             whole.y() + (whole.height() - description.outer_height) / 2);
+    top.move(MainWindowPosition(screen->geometry(), screen->availableGeometry(),
+                                {description.outer_width, description.outer_height}));
   }
 
   window->controls = InitialStates(description);
   window->page_count = PageCount(description);
   MakeWidgets(*window, top);
+  NameControls(*window);
   Stack(*window);
   SetTabOrder(*window);
   DecodedPictures decoded = pictures.get();

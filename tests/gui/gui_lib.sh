@@ -1,7 +1,9 @@
 # Helpers for driving the real program in a real X server (Xvfb) with xdotool.
-# Source it; it expects SETUP (the program) and sets up a private HOME under $WORK.
+# Source it; it expects SETUP (the program) and sets up a private HOME under $WORK: a new temporary
+# folder, or the empty folder that VELOMARK_GUI_WORK names where the paths that the window shows
+# must be the same on every run (the demo's screenshots).
 
-WORK=$(mktemp -d /tmp/velomark-gui.XXXXXX)
+WORK=${VELOMARK_GUI_WORK:-$(mktemp -d /tmp/velomark-gui.XXXXXX)}
 XVFB_PID=
 APP_PID=
 
@@ -23,11 +25,17 @@ fail() {
   exit 1
 }
 
-# A private X server of 1024 x 768 on a free display number.
-start_xvfb() {
+# A private X server on a free display number, 1024 x 768 unless told otherwise; a second call
+# replaces the first server.
+start_xvfb() {  # start_xvfb [WIDTHxHEIGHT]
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
   local fifo="$WORK/display"
+  rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>"$WORK/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   local number
   read -r -t 20 number <"$fifo" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"

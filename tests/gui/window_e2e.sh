@@ -31,4 +31,33 @@ click_at 452 228  # 按钮2, "取消"
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Cancel ended the program with $EXIT_CODE"
 
-echo "3 passed, 0 failed"
+# Small screens and large scales: the window keeps its size; where the centred position would put
+# part of it off the screen, it starts at the top-left corner instead, so its title bar can be
+# reached. The browse dialog fits the screen. Positions and sizes are in the screen's pixels.
+for screen_case in "800x600 2 0,0" "1024x768 2 4,66" "1024x768 1 258,225"; do
+  read -r screen scale position <<<"$screen_case"
+  start_xvfb "$screen"
+  private_home
+  export QT_SCALE_FACTOR=$scale
+  start_setup
+  geometry=$(xdotool getwindowgeometry "$WINDOW")
+  grep -q "Position: $position " <<<"$geometry" || fail "$screen at scale $scale: not at $position: $geometry"
+  grep -q "Geometry: $((501 * scale))x$((290 * scale))$" <<<"$geometry" ||
+    fail "$screen at scale $scale: the window was resized: $geometry"
+  key Return
+  key Tab  # from the edit box to the browse button
+  key space
+  dialog=$(xdotool search --sync --onlyvisible --name '^另存为$' | head -n 1)
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "${screen%x*}" ] &&
+    [ $((Y + HEIGHT)) -le "${screen#*x}" ] ||
+    fail "$screen at scale $scale: the browse dialog at $X,$Y, ${WIDTH}x$HEIGHT leaves the screen"
+  key ctrl+a
+  type_text "$HOME/chosen"
+  key Return
+  key Escape
+  wait_for_setup
+  unset QT_SCALE_FACTOR
+done
+
+echo "6 passed, 0 failed"

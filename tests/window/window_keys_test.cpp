@@ -82,6 +82,23 @@ TEST_F(WindowKeysTest, TheFocusMovesIntoTheNewPageNotToCancel) {
   EXPECT_EQ(HandlerCalls()["OnCancelClicked"], 0);
 }
 
+// The installing page has no control that takes the focus, and the Cancel button that had it is
+// disabled meanwhile; when the finished page shows, the Cancel button, now Finish, takes it again,
+// so Space finishes without a Tab first.
+TEST_F(WindowKeysTest, APageWithoutFocusableControlsGivesTheFocusToTheWindowsButton) {
+  ShowPage(1);
+  Widget(按钮3)->setFocus();
+  ShowPage(2);
+  WriteProperty(SetupWindow, 按钮2, platform::kPropertyDisabled, 1);
+  WriteProperty(SetupWindow, 按钮2, platform::kPropertyDisabled, 0);
+  ShowPage(3);
+  EXPECT_EQ(FocusName(), "按钮2");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(HandlerCalls()["OnCancelClicked"], 0);  // Enter still does nothing there
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(HandlerCalls()["OnCancelClicked"], 1);
+}
+
 TEST_F(WindowKeysTest, EscapeClosesTheWindowOnEveryPage) {
   ShowPage(2);
   Press(按钮2, Qt::Key_Escape);

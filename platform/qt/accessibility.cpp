@@ -1,0 +1,66 @@
+#include "platform/qt/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include <memory>
+
+#include "platform/qt/gbk_strings.h"
+#include "platform/qt/widgets.h"
+
+namespace platform::qt {
+namespace {
+
+class WidgetWithRole : public QAccessibleWidget {
+ public:
+  using QAccessibleWidget::QAccessibleWidget;
+};
+
+// The toolkit keeps the interfaces it asks for and deletes them with their widgets.
+QAccessibleInterface* WithRole(QWidget* widget, QAccessible::Role role) {
+  return std::make_unique<WidgetWithRole>(widget, role).release();
+}
+
+// Without this, the layer's widgets read as unnamed fillers. A label's and a button's name is
+// their caption; a window's, its title.
+QAccessibleInterface* LayerWidgetInterface(const QString&, QObject* object) {
+  if (auto* window = dynamic_cast<WindowWidget*>(object)) {
+    return WithRole(window, QAccessible::Dialog);
+  }
+  if (auto* label = dynamic_cast<LabelWidget*>(object)) {
+    return WithRole(label, QAccessible::StaticText);
+  }
+  if (auto* picture = dynamic_cast<PictureBoxWidget*>(object)) {
+    return WithRole(picture, QAccessible::Graphic);
+  }
+  if (auto* panel = dynamic_cast<PanelWidget*>(object)) {
+    return WithRole(panel, QAccessible::Pane);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibleRoles() {
+  [[maybe_unused]] static const bool installed = [] {
+    QAccessible::installFactory(LayerWidgetInterface);
+    return true;
+  }();
+}
+
+void NameControls(LoadedWindow& window) {
+  for (ControlState& control : window.controls) {
+    if (control.widget == nullptr) continue;
+    const ControlDescription& description = *control.description;
+    if (description.accessible_name != nullptr) {
+      control.widget->setAccessibleName(FromGbk(description.accessible_name));
+    }
+    if (description.labelled_by == 0) continue;
+    const ControlState* label = window.Find(description.labelled_by);
+    auto* label_widget =
+        label != nullptr ? dynamic_cast<LabelWidget*>(label->widget.data()) : nullptr;
+    if (label_widget != nullptr) label_widget->Label(control.widget);
+  }
+}
+
+}  // namespace platform::qt
