@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "platform/fatal_error.h"
 #include "platform/text_codec.h"
@@ -111,6 +112,16 @@ std::size_t WindowState::IndexOf(const ControlState& control) const {
 bool WindowState::ShouldShow(const ControlState& control) const {
   const int page = control.description->page;
   return control.visible && (page == kOnWindow || page == current_page);
+}
+
+void SortInTabOrder(std::vector<const ControlState*>& controls) {
+  const auto key = [](const ControlState* control) {
+    const int page = control->description->page;
+    return std::tuple(page == kOnWindow ? 1 << 20 : page, control->top, control->left);
+  };
+  std::stable_sort(
+      controls.begin(), controls.end(),
+      [&key](const ControlState* a, const ControlState* b) { return key(a) < key(b); });
 }
 
 void ShowPage(WindowState& window, LiveControls& live, int page) {

@@ -64,6 +64,10 @@ class LiveControls {
   virtual void WriteOwnText(const ControlState& control, int index, const std::string& value) = 0;
 };
 
+// The order Tab visits controls in: the page's controls from top to bottom and left to right,
+// then the window's own.
+void SortInTabOrder(std::vector<const ControlState*>& controls);
+
 // Live controls of no window: what an access is given while no window is loaded, which the
 // look-up turns into a fatal error before anything live is touched.
 class NoLiveControls final : public LiveControls {

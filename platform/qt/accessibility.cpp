@@ -49,17 +49,17 @@ void InstallAccessibleRoles() {
 }
 
 void NameControls(LoadedWindow& window) {
-  for (ControlState& control : window.controls) {
-    if (control.widget == nullptr) continue;
+  for (const ControlState& control : window.state.controls) {
+    QWidget* widget = window.Widget(control);
+    if (widget == nullptr) continue;
     const ControlDescription& description = *control.description;
     if (description.accessible_name != nullptr) {
-      control.widget->setAccessibleName(FromGbk(description.accessible_name));
+      widget->setAccessibleName(FromGbk(description.accessible_name));
     }
     if (description.labelled_by == 0) continue;
-    const ControlState* label = window.Find(description.labelled_by);
-    auto* label_widget =
-        label != nullptr ? dynamic_cast<LabelWidget*>(label->widget.data()) : nullptr;
-    if (label_widget != nullptr) label_widget->Label(control.widget);
+    if (auto* label = dynamic_cast<LabelWidget*>(window.Widget(description.labelled_by))) {
+      label->Label(widget);
+    }
   }
 }
 

@@ -55,8 +55,11 @@ namespace platform {
 int OpenDialog(std::uint32_t window_id, std::uint32_t control_id) {
   return qt::OnWindowThread([&](bool) {
     qt::LoadedWindow* window = qt::CurrentWindow();
-    if (window == nullptr || window->description->id != window_id || window->destroyed) return 0;
-    qt::ControlState* control = window->Find(control_id);
+    if (window == nullptr || window->state.description->id != window_id ||
+        window->state.destroyed) {
+      return 0;
+    }
+    qt::ControlState* control = window->state.Find(control_id);
     if (control == nullptr || control->description->type != ControlType::kCommonDialog) return 0;
     std::optional<std::string> path = qt::RunSaveDialog(window->window.get(), *control);
     if (!path) return 0;

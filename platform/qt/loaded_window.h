@@ -3,49 +3,32 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "platform/window_description.h"
+#include "platform/layer/window_state.h"
 
 namespace platform::qt {
 
-// The save dialog's name buffer holds 260 bytes: names and paths of up to 259.
-inline constexpr std::size_t kDialogNameLimit = 259;
+using layer::ControlState;
+using layer::kDialogNameLimit;
 
-// A control as the window holds it: its description, its widget (none for the components) and
-// the stored values of the common properties.
-struct ControlState {
-  const ControlDescription* description = nullptr;
-  QPointer<QWidget> widget;
-  bool visible = true;  // the stored visible flag
-  bool disabled = false;
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  std::string tag;
-  int mouse_pointer = 0;
-  std::string dialog_file_name;  // common dialog, GBK
-};
-
-// The one window the program loads. Lives on the window thread; other threads reach it only
-// through calls handed to that thread.
+// The one window the program loads: the stored values every realisation keeps, and the widgets
+// beside them, one per control in the description's order (none for the two components). Lives
+// on the window thread; other threads reach it only through calls handed to that thread.
 struct LoadedWindow {
-  const WindowDescription* description = nullptr;
-  std::unique_ptr<QWidget> window;
-  std::vector<ControlState> controls;
-  int current_page = 0;
-  int page_count = 1;
-  bool destroyed = false;  // closed by the user; its widgets are only kept until the shutdown
+  explicit LoadedWindow(const WindowDescription& description) : state(description) {}
 
-  ControlState* Find(std::uint32_t control_id);
-  ControlState* Panel();
-  // The default button of the page shown, if any.
-  ControlState* DefaultButtonOfCurrentPage();
+  layer::WindowState state;
+  std::unique_ptr<QWidget> window;
+  std::vector<QPointer<QWidget>> widgets;
+
+  QWidget* Widget(const ControlState& control) const {
+    return widgets[state.IndexOf(control)].data();
+  }
+  // The widget of the control with `control_id`, or null.
+  QWidget* Widget(std::uint32_t control_id);
 };
 
 // The loaded window, or null before LoadStartupWindow and after the window layer is released.
@@ -57,12 +40,23 @@ void MarkWindowClosed() noexcept;
 // A newly built window is open again.
 void MarkWindowOpen() noexcept;
 
-// Shows page `page` (clamped to the panel's pages): hides every control of the other pages and
-// shows those of `page` whose visible flag is set. The focus stays where it was while the control
-// holding it is still shown and enabled; otherwise the first control that Tab reaches takes it.
-void ShowPage(LoadedWindow& window, int page);
+// The loaded window's widgets, as the shared property access drives them.
+class QtControls final : public layer::LiveControls {
+ public:
+  explicit QtControls(LoadedWindow& window) : window_(window) {}
+  void ApplyGeometry(const ControlState& control) override;
+  void ApplyVisibility(const ControlState& control) override;
+  void ApplyDisabled(const ControlState& control) override;
+  // The focus stays where it was while the control holding it is still shown and enabled;
+  // otherwise the first control that Tab reaches takes it.
+  void PageShown() override;
+  int ReadOwnInteger(const ControlState& control, int index) override;
+  std::string ReadOwnText(const ControlState& control, int index) override;
+  void WriteOwnInteger(const ControlState& control, int index, int value) override;
+  void WriteOwnText(const ControlState& control, int index, const std::string& value) override;
 
-// Shows or hides one control's widget as its page and its visible flag say.
-void ApplyVisibility(LoadedWindow& window, ControlState& control);
+ private:
+  LoadedWindow& window_;
+};
 
 }  // namespace platform::qt

@@ -32,7 +32,7 @@ void WindowWidget::paintEvent(QPaintEvent*) {
 // The window has no handler for a close request, so every close destroys it.
 void WindowWidget::closeEvent(QCloseEvent* event) {
   MarkWindowClosed();
-  if (LoadedWindow* window = CurrentWindow()) window->destroyed = true;
+  if (LoadedWindow* window = CurrentWindow()) window->state.destroyed = true;
   event->accept();
 }
 

@@ -151,46 +151,21 @@ QWidget* MakeControlWidget(const ControlDescription& description, QWidget* paren
   return nullptr;
 }
 
-// Each control with the stored values of its description. The two components have no visible
-// window; every other control is marked visible.
-std::vector<ControlState> InitialStates(const WindowDescription& description) {
-  std::vector<ControlState> states;
-  states.reserve(description.controls.size());
-  for (const ControlDescription& control : description.controls) {
-    ControlState state;
-    state.description = &control;
-    state.visible =
-        control.type != ControlType::kZipComponent && control.type != ControlType::kCommonDialog;
-    state.left = control.left;
-    state.top = control.top;
-    state.width = control.width;
-    state.height = control.height;
-    state.dialog_file_name = control.text;
-    states.push_back(std::move(state));
-  }
-  return states;
-}
-
-int PageCount(const WindowDescription& description) {
-  for (const ControlDescription& control : description.controls) {
-    if (control.type == ControlType::kTabPanel) return std::max(1, control.page_count);
-  }
-  return 1;
-}
-
 // The window's own controls first, so the panel exists for the pages' controls.
 void MakeWidgets(LoadedWindow& window, QWidget& top) {
+  window.widgets.assign(window.state.controls.size(), nullptr);
   for (const bool on_window_pass : {true, false}) {
-    for (ControlState& control : window.controls) {
+    for (const ControlState& control : window.state.controls) {
       const bool on_window = control.description->page == kOnWindow;
       if (on_window != on_window_pass) continue;
-      ControlState* panel = window.Panel();
-      QWidget* parent = on_window ? &top : (panel != nullptr ? panel->widget.data() : nullptr);
+      const ControlState* panel = window.state.Panel();
+      QWidget* parent = on_window ? &top : (panel != nullptr ? window.Widget(*panel) : nullptr);
       if (parent == nullptr) FatalError(Utf8AsGbk("窗口描述中缺少选择夹，无法创建窗口"));
-      control.widget = MakeControlWidget(*control.description, parent);
-      if (control.widget == nullptr) continue;
-      control.widget->setGeometry(control.left, control.top, control.width, control.height);
-      control.widget->setFont(ControlFont(control.description->font));
+      QWidget* widget = MakeControlWidget(*control.description, parent);
+      window.widgets[window.state.IndexOf(control)] = widget;
+      if (widget == nullptr) continue;
+      widget->setGeometry(control.left, control.top, control.width, control.height);
+      widget->setFont(ControlFont(control.description->font));
     }
   }
 }
@@ -198,29 +173,20 @@ void MakeWidgets(LoadedWindow& window, QWidget& top) {
 // Controls that share a parent are listed first-on-top; raising them from the last to the first
 // leaves the first on top.
 void Stack(LoadedWindow& window) {
-  for (auto control = window.controls.rbegin(); control != window.controls.rend(); ++control) {
-    if (control->widget != nullptr) control->widget->raise();
+  for (auto widget = window.widgets.rbegin(); widget != window.widgets.rend(); ++widget) {
+    if (*widget != nullptr) (*widget)->raise();
   }
 }
 
-// Tab visits the page's controls from top to bottom and left to right, then the window's own.
 void SetTabOrder(LoadedWindow& window) {
-  std::vector<QWidget*> order;
   std::vector<const ControlState*> focusable;
-  for (const ControlState& control : window.controls) {
-    if (control.widget != nullptr && control.widget->focusPolicy() != Qt::NoFocus) {
-      focusable.push_back(&control);
-    }
+  for (const ControlState& control : window.state.controls) {
+    const QWidget* widget = window.Widget(control);
+    if (widget != nullptr && widget->focusPolicy() != Qt::NoFocus) focusable.push_back(&control);
   }
-  std::stable_sort(focusable.begin(), focusable.end(), [](auto* a, auto* b) {
-    const auto key = [](const ControlState* c) {
-      const int page = c->description->page == kOnWindow ? 1 << 20 : c->description->page;
-      return std::tuple(page, c->top, c->left);
-    };
-    return key(a) < key(b);
-  });
+  layer::SortInTabOrder(focusable);
   for (std::size_t i = 1; i < focusable.size(); ++i) {
-    QWidget::setTabOrder(focusable[i - 1]->widget, focusable[i]->widget);
+    QWidget::setTabOrder(window.Widget(*focusable[i - 1]), window.Widget(*focusable[i]));
   }
 }
 
@@ -267,8 +233,7 @@ void PrepareWindowLayer(const char* program_path) {
 }
 
 void BuildWindow(const WindowDescription& description) {
-  auto window = std::make_unique<LoadedWindow>();
-  window->description = &description;
+  auto window = std::make_unique<LoadedWindow>(description);
   // The pictures are decoded on another thread while the widgets are made.
   std::future<DecodedPictures> pictures =
       std::async(std::launch::async, DecodePictures, std::cref(description));
@@ -286,8 +251,6 @@ void BuildWindow(const WindowDescription& description) {
                                 {description.outer_width, description.outer_height}));
   }
 
-  window->controls = InitialStates(description);
-  window->page_count = PageCount(description);
   MakeWidgets(*window, top);
   NameControls(*window);
   Stack(*window);
@@ -295,22 +258,23 @@ void BuildWindow(const WindowDescription& description) {
   DecodedPictures decoded = pictures.get();
   static_cast<WindowWidget&>(top).SetBackground(std::move(decoded.background));
   for (auto& [id, picture] : decoded.boxes) {
-    static_cast<PictureBoxWidget*>(window->Find(id)->widget.data())->SetPicture(std::move(picture));
+    static_cast<PictureBoxWidget*>(window->Widget(id))->SetPicture(std::move(picture));
   }
 
   loaded_window = std::move(window);
   MarkWindowOpen();
-  ShowPage(*loaded_window, 0);
+  QtControls live(*loaded_window);
+  layer::ShowPage(loaded_window->state, live, 0);
   if (description.on_created != nullptr) description.on_created();
   top.show();
   top.activateWindow();
-  if (ControlState* button = loaded_window->DefaultButtonOfCurrentPage()) {
-    button->widget->setFocus(Qt::OtherFocusReason);
+  if (const ControlState* button = loaded_window->state.DefaultButtonOfCurrentPage()) {
+    loaded_window->Widget(*button)->setFocus(Qt::OtherFocusReason);
   }
 }
 
 void RunLoop() {
-  if (loaded_window == nullptr || loaded_window->destroyed) return;
+  if (loaded_window == nullptr || loaded_window->state.destroyed) return;
   loop_running = true;
   QApplication::exec();
   loop_running = false;

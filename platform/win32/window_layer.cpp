@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <tuple>
 
 #include "platform/fatal_error.h"
 #include "platform/layer/window_state.h"
@@ -326,27 +325,21 @@ void ReleaseResources() {
   OleUninitialize();
 }
 
-// The page's controls that take the focus, top to bottom and left to right, then the window's
-// own: the order Tab visits them in.
+// The controls that can take the focus now, in the order Tab visits them.
 std::vector<HWND> TabOrder(LoadedWindow& window) {
-  std::vector<std::size_t> focusable;
+  std::vector<const layer::ControlState*> focusable;
   for (std::size_t i = 0; i < window.controls.size(); ++i) {
     HWND control = window.controls[i];
     if (control != nullptr && (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0 &&
         IsWindowVisible(control) && IsWindowEnabled(control)) {
-      focusable.push_back(i);
+      focusable.push_back(&window.state.controls[i]);
     }
   }
-  std::stable_sort(focusable.begin(), focusable.end(), [&window](std::size_t a, std::size_t b) {
-    const auto key = [&window](std::size_t i) {
-      const layer::ControlState& c = window.state.controls[i];
-      const int page = c.description->page == kOnWindow ? 1 << 20 : c.description->page;
-      return std::tuple(page, c.top, c.left);
-    };
-    return key(a) < key(b);
-  });
+  layer::SortInTabOrder(focusable);
   std::vector<HWND> order;
-  for (std::size_t i : focusable) order.push_back(window.controls[i]);
+  for (const layer::ControlState* control : focusable) {
+    order.push_back(window.controls[window.state.IndexOf(*control)]);
+  }
   return order;
 }
 

@@ -29,7 +29,7 @@ std::string Utf8(const Text& gbk) {
   return platform::GbkToUtf8(gbk.OrEmpty()).value();
 }
 QWidget* Widget(ControlId id) {
-  return platform::qt::CurrentWindow()->Find(id)->widget.data();
+  return platform::qt::CurrentWindow()->Widget(id);
 }
 int Page() {
   return ReadProperty<int>(SetupWindow, 选择夹1, platform::kTabPanelCurrentPage);

@@ -51,7 +51,7 @@ TEST_F(WindowTest, AScreenReaderReadsEveryControlByItsRoleAndName) {
     EXPECT_EQ(AccessibleName(expected.control), expected.name);
   }
   std::size_t with_widget = 0;
-  for (const auto& control : Window().controls) with_widget += control.widget != nullptr ? 1 : 0;
+  for (const auto& widget : Window().widgets) with_widget += widget != nullptr ? 1 : 0;
   EXPECT_EQ(with_widget, controls.size());  // none left out
 }
 

@@ -26,14 +26,15 @@ inline platform::qt::LoadedWindow& Window() {
   return *platform::qt::CurrentWindow();
 }
 inline QWidget* Widget(ControlId id) {
-  return Window().Find(id)->widget.data();
+  return Window().Widget(id);
 }
 
 // The names of the controls whose widgets are shown, as UTF-8.
 inline std::set<std::string> ShownControls() {
   std::set<std::string> shown;
-  for (const auto& control : Window().controls) {
-    if (control.widget != nullptr && control.widget->isVisible()) {
+  for (const auto& control : Window().state.controls) {
+    if (const QWidget* widget = Window().Widget(control);
+        widget != nullptr && widget->isVisible()) {
       shown.insert(Utf8(control.description->name));
     }
   }
@@ -42,8 +43,8 @@ inline std::set<std::string> ShownControls() {
 
 // The name of the control that has the focus, as UTF-8.
 inline std::string FocusName() {
-  for (const auto& control : Window().controls) {
-    if (control.widget != nullptr && control.widget->hasFocus()) {
+  for (const auto& control : Window().state.controls) {
+    if (const QWidget* widget = Window().Widget(control); widget != nullptr && widget->hasFocus()) {
       return Utf8(control.description->name);
     }
   }

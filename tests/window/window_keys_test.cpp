@@ -102,7 +102,7 @@ TEST_F(WindowKeysTest, APageWithoutFocusableControlsGivesTheFocusToTheWindowsBut
 TEST_F(WindowKeysTest, EscapeClosesTheWindowOnEveryPage) {
   ShowPage(2);
   Press(按钮2, Qt::Key_Escape);
-  EXPECT_TRUE(Window().destroyed);
+  EXPECT_TRUE(Window().state.destroyed);
   EXPECT_FALSE(Window().window->isVisible());
   EXPECT_EQ(HandlerCalls()["OnCancelClicked"], 0);
 }
