@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,5 +102,12 @@ void WriteInteger(WindowState* window, LiveControls& live, std::uint32_t window_
 void WriteText(WindowState* window, LiveControls& live, std::uint32_t window_id,
                std::uint32_t control_id, int index, const std::string& value,
                bool from_other_thread);
+
+// Each realisation gives this: runs `access` on the window thread with the loaded window (null
+// when none is loaded) and its live controls; from another thread the call is handed to the
+// window thread and waited for. The property functions of platform/window.h are built on it.
+using WindowAccess =
+    std::function<void(WindowState* window, LiveControls& live, bool from_other_thread)>;
+void AccessLoadedWindow(const WindowAccess& access);
 
 }  // namespace platform::layer

@@ -1,6 +1,7 @@
 // The save-file dialog of a common-dialog control: the system's own, modal to the window.
-#include <commdlg.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <commdlg.h>
 
 #include <optional>
 #include <string>

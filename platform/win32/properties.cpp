@@ -1,8 +1,6 @@
-// Property access on Windows: the shared look-up and stored values, the live controls, and the
-// hand-over of calls from other threads through a message sent to the window.
+// The loaded window's state and live controls, reached on the window thread: calls from other
+// threads are handed over by a message sent to the window and waited for.
 #include <windows.h>
-
-#include <string>
 
 #include "platform/layer/window_state.h"
 #include "platform/win32/live_controls.h"
@@ -31,50 +29,20 @@ void RunOnWindowThreadAndWait(const std::function<void()>& step) {
   if (!ran) WaitForTheProcessToEnd();
 }
 
-namespace {
-
-template <typename Access>
-auto OnWindow(Access access) {
-  return OnWindowThread([&access](bool from_other_thread) {
-    LoadedWindow* window = CurrentWindow();
-    if (window == nullptr) {
-      layer::NoLiveControls none;
-      return access(nullptr, none, from_other_thread);
-    }
-    Win32Controls live(*window);
-    return access(&window->state, live, from_other_thread);
-  });
-}
-
-}  // namespace
 }  // namespace platform::win32
 
-namespace platform {
+namespace platform::layer {
 
-int ReadIntegerProperty(std::uint32_t window_id, std::uint32_t control_id, int index) {
-  return win32::OnWindow([&](layer::WindowState* window, layer::LiveControls& live, bool other) {
-    return layer::ReadInteger(window, live, window_id, control_id, index, other);
+void AccessLoadedWindow(const WindowAccess& access) {
+  win32::OnWindowThread([&access](bool from_other_thread) {
+    win32::LoadedWindow* window = win32::CurrentWindow();
+    if (window == nullptr) {
+      NoLiveControls none;
+      return access(nullptr, none, from_other_thread);
+    }
+    win32::Win32Controls live(*window);
+    access(&window->state, live, from_other_thread);
   });
 }
 
-std::string ReadTextProperty(std::uint32_t window_id, std::uint32_t control_id, int index) {
-  return win32::OnWindow([&](layer::WindowState* window, layer::LiveControls& live, bool other) {
-    return layer::ReadText(window, live, window_id, control_id, index, other);
-  });
-}
-
-void WriteIntegerProperty(std::uint32_t window_id, std::uint32_t control_id, int index, int value) {
-  win32::OnWindow([&](layer::WindowState* window, layer::LiveControls& live, bool other) {
-    layer::WriteInteger(window, live, window_id, control_id, index, value, other);
-  });
-}
-
-void WriteTextProperty(std::uint32_t window_id, std::uint32_t control_id, int index,
-                       std::string_view value) {
-  const std::string copy(value);  // the caller may release its text at once
-  win32::OnWindow([&](layer::WindowState* window, layer::LiveControls& live, bool other) {
-    layer::WriteText(window, live, window_id, control_id, index, copy, other);
-  });
-}
-
-}  // namespace platform
+}  // namespace platform::layer
