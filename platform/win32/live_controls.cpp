@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/accessibility.h"
 #include "platform/win32/wide_text.h"
 #include "platform/window.h"
 
@@ -90,6 +91,7 @@ void Win32Controls::WriteOwnText(const layer::ControlState& control, int index,
       (type == ControlType::kButton && index == kButtonCaption) ||
       (type == ControlType::kLabel && index == kLabelCaption)) {
     SetText(hwnd, value);
+    if (type == ControlType::kLabel) LabelCaptionChanged(window_, control);
     InvalidateRect(hwnd, nullptr, TRUE);
     UpdateWindow(hwnd);
   }

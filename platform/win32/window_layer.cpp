@@ -15,6 +15,7 @@
 #include "platform/picture/picture.h"
 #include "platform/process_internal.h"
 #include "platform/text_codec.h"
+#include "platform/win32/accessibility.h"
 #include "platform/win32/live_controls.h"
 #include "platform/win32/loaded_window.h"
 #include "platform/win32/wide_text.h"
@@ -448,6 +449,7 @@ void BuildWindow(const WindowDescription& description) {
   LoadedWindow& built = *loaded_window;
   window_closed.store(false);
   MakeControls(built);
+  NameControls(built);
   Stack(built);
   Win32Controls live(built);
   layer::ShowPage(built.state, live, 0);
