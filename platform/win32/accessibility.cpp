@@ -53,7 +53,7 @@ void NameControls(LoadedWindow& window) {
     HWND live = window.controls[window.state.IndexOf(control)];
     const ControlDescription& description = *control.description;
     if (description.accessible_name != nullptr) {
-      service.Name(live, WideFromGbk(description.accessible_name).value_or(std::wstring()));
+      service.Name(live, GbkToWide(description.accessible_name).value_or(std::wstring()));
     }
     if (description.labelled_by == 0) continue;
     if (const layer::ControlState* label = window.state.Find(description.labelled_by)) {

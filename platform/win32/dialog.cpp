@@ -19,7 +19,7 @@ namespace {
 // characters; a path that is longer than 259 bytes in GBK, or can't be written in GBK, fails like
 // a cancel. The dialog is free to move the current directory to the chosen file's folder.
 std::optional<std::string> RunSaveDialog(HWND owner, const layer::ControlState& control) {
-  std::wstring name = WideFromGbk(control.dialog_file_name).value_or(std::wstring());
+  std::wstring name = GbkToWide(control.dialog_file_name).value_or(std::wstring());
   name.resize(MAX_PATH, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -32,7 +32,7 @@ std::optional<std::string> RunSaveDialog(HWND owner, const layer::ControlState& 
                  (options.file_must_exist ? OFN_FILEMUSTEXIST : 0) |
                  (options.hide_read_only ? OFN_HIDEREADONLY : 0);
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
-  std::optional<std::string> path = GbkFromWide(name.c_str());
+  std::optional<std::string> path = WideToGbk(name.c_str());
   if (!path || path->empty() || path->size() > layer::kDialogNameLimit) return std::nullopt;
   return path;
 }

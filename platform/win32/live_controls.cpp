@@ -16,11 +16,11 @@ std::string TextOf(HWND hwnd) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
   text.resize(
       static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return GbkFromWide(text).value_or(std::string());
+  return WideToGbk(text).value_or(std::string());
 }
 
 void SetText(HWND hwnd, const std::string& gbk) {
-  SetWindowTextW(hwnd, WideFromGbk(gbk).value_or(std::wstring()).c_str());
+  SetWindowTextW(hwnd, GbkToWide(gbk).value_or(std::wstring()).c_str());
 }
 
 }  // namespace

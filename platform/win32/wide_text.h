@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-// The edge between the program's GBK texts and the W functions of Windows: code page 936 both
-// ways, whatever the system's ANSI code page. Nothing comes back for bytes or characters that
-// don't convert.
-namespace platform::win32 {
+namespace platform {
 
-std::optional<std::wstring> WideFromGbk(std::string_view gbk);
-std::optional<std::string> GbkFromWide(std::wstring_view wide);
+// Conversions at the Windows layer's edge between the program's GBK texts and the UTF-16 of the
+// W functions, always through code page 936, whatever the system's ANSI code page is. Nothing
+// comes back for bytes or characters that don't convert.
+std::optional<std::wstring> GbkToWide(std::string_view gbk);
+std::optional<std::string> WideToGbk(std::wstring_view wide);
 
-}  // namespace platform::win32
+}  // namespace platform

@@ -37,7 +37,7 @@ Colour ButtonFace() {
 }
 
 std::wstring Wide(const char* gbk) {
-  return WideFromGbk(gbk).value_or(std::wstring());
+  return GbkToWide(gbk).value_or(std::wstring());
 }
 
 [[noreturn]] void CantBuild(const char* what_utf8) {
