@@ -47,6 +47,7 @@ void Win32Controls::ApplyDisabled(const layer::ControlState& control) {
 }
 
 void Win32Controls::PageShown() {
+  KeepSomethingFocused(window_);
   if (HWND panel = window_.PanelWindow())
     RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }

@@ -45,6 +45,11 @@ struct LoadedWindow {
 // The loaded window, or null before LoadStartupWindow and after the window layer is released.
 LoadedWindow* CurrentWindow();
 
+// The focus stays where it is while the control holding it can still take it; otherwise the
+// first control that Tab reaches takes it, so that a keyboard user is never left with nothing
+// focused (on the installing and finished pages).
+void KeepSomethingFocused(LoadedWindow& window);
+
 // Set once the window has been destroyed: the process is ending. Readable from any thread.
 bool WindowClosed() noexcept;
 

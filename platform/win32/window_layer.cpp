@@ -344,6 +344,16 @@ std::vector<HWND> TabOrder(LoadedWindow& window) {
   return order;
 }
 
+}  // namespace
+
+void KeepSomethingFocused(LoadedWindow& window) {
+  const std::vector<HWND> order = TabOrder(window);
+  if (order.empty() || std::find(order.begin(), order.end(), GetFocus()) != order.end()) return;
+  SetFocus(order.front());
+}
+
+namespace {
+
 void MoveFocus(LoadedWindow& window, bool backwards) {
   const std::vector<HWND> order = TabOrder(window);
   if (order.empty()) return;
@@ -462,18 +472,33 @@ void BuildWindow(const WindowDescription& description) {
   UpdateWindow(built.window);
 }
 
+namespace {
+
+// One message through the window's keyboard pre-handling, then the dialog manager's, then to
+// its window.
+void Dispatch(MSG& message) {
+  LoadedWindow* window = loaded_window.get();
+  if (window != nullptr && HandleKey(*window, message)) return;
+  if (window != nullptr && !window->state.destroyed && IsDialogMessageW(window->window, &message)) {
+    return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+}  // namespace
+
 void RunLoop() {
   if (loaded_window == nullptr || loaded_window->state.destroyed) return;
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    LoadedWindow* window = loaded_window.get();
-    if (window != nullptr && HandleKey(*window, message)) continue;
-    if (window != nullptr && !window->state.destroyed &&
-        IsDialogMessageW(window->window, &message)) {
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
+}
+
+void ProcessPendingMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) return;
+    Dispatch(message);
   }
 }
 

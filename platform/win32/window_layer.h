@@ -13,6 +13,8 @@ void PrepareWindowLayer();
 
 void BuildWindow(const WindowDescription& description);
 void RunLoop();
+// Handles the messages waiting now as the loop would, and returns: for tests.
+void ProcessPendingMessages();
 
 // Destroys the loaded window and frees what it holds. Used by the shutdown sequence and by tests
 // that load the window again.
