@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ class LiveControls {
   virtual std::string ReadOwnText(const ControlState& control, int index) = 0;
   virtual void WriteOwnInteger(const ControlState& control, int index, int value) = 0;
   virtual void WriteOwnText(const ControlState& control, int index, const std::string& value) = 0;
+  // Shows the system's save dialog for a common-dialog control, modally: the accepted path as
+  // GBK, or nothing when the user cancels. A path longer than the dialog's name buffer, or one
+  // that can't be written in GBK, fails as a cancel.
+  virtual std::optional<std::string> RunSaveDialog(const ControlState& control) = 0;
 };
 
 // The order Tab visits controls in: the page's controls from top to bottom and left to right,
@@ -81,6 +86,7 @@ class NoLiveControls final : public LiveControls {
   std::string ReadOwnText(const ControlState&, int) override { return {}; }
   void WriteOwnInteger(const ControlState&, int, int) override {}
   void WriteOwnText(const ControlState&, int, const std::string&) override {}
+  std::optional<std::string> RunSaveDialog(const ControlState&) override { return std::nullopt; }
 };
 
 // Shows page `page`, clamped to the panel's pages. The new page's controls are shown before the
@@ -103,11 +109,18 @@ void WriteText(WindowState* window, LiveControls& live, std::uint32_t window_id,
                std::uint32_t control_id, int index, const std::string& value,
                bool from_other_thread);
 
-// Each realisation gives this: runs `access` on the window thread with the loaded window (null
-// when none is loaded) and its live controls; from another thread the call is handed to the
-// window thread and waited for. The property functions of platform/window.h are built on it.
+// Runs `access` on the window thread with the loaded window (null when none is loaded) and its
+// live controls: at once on that thread, otherwise handed to it and waited for. The property
+// functions and the dialog of platform/window.h are built on it.
 using WindowAccess =
     std::function<void(WindowState* window, LiveControls& live, bool from_other_thread)>;
 void AccessLoadedWindow(const WindowAccess& access);
+
+// What each realisation gives for that, called on the window thread: `use` with its loaded
+// window's state and live controls, or with null and controls of no window.
+void WithLoadedWindow(const std::function<void(WindowState* window, LiveControls& live)>& use);
+// And called from another thread: runs `step` on the window thread and returns once it has run.
+// Once the window is gone the process is ending, and this waits for the end instead.
+void HandToWindowThread(const std::function<void()>& step);
 
 }  // namespace platform::layer

@@ -6,9 +6,7 @@
 
 #include "platform/qt/gbk_strings.h"
 #include "platform/qt/loaded_window.h"
-#include "platform/qt/window_thread.h"
 #include "platform/text_codec.h"
-#include "platform/window.h"
 
 namespace platform::qt {
 namespace {
@@ -26,7 +24,7 @@ void FitToScreen(QDialog& dialog, const QWidget* owner) {
 
 // The system's save-file dialog, modal to the whole application so that the window takes no
 // input while it is open. Returns the accepted path as GBK, or nothing when the user cancels.
-std::optional<std::string> RunSaveDialog(QWidget* owner, const ControlState& control) {
+std::optional<std::string> ShowSaveDialog(QWidget* owner, const ControlState& control) {
   QFileDialog dialog(owner);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -48,24 +46,9 @@ std::optional<std::string> RunSaveDialog(QWidget* owner, const ControlState& con
 }
 
 }  // namespace
-}  // namespace platform::qt
 
-namespace platform {
-
-int OpenDialog(std::uint32_t window_id, std::uint32_t control_id) {
-  return qt::OnWindowThread([&](bool) {
-    qt::LoadedWindow* window = qt::CurrentWindow();
-    if (window == nullptr || window->state.description->id != window_id ||
-        window->state.destroyed) {
-      return 0;
-    }
-    qt::ControlState* control = window->state.Find(control_id);
-    if (control == nullptr || control->description->type != ControlType::kCommonDialog) return 0;
-    std::optional<std::string> path = qt::RunSaveDialog(window->window.get(), *control);
-    if (!path) return 0;
-    control->dialog_file_name = std::move(*path);
-    return 1;
-  });
+std::optional<std::string> QtControls::RunSaveDialog(const ControlState& control) {
+  return ShowSaveDialog(window_.window.get(), control);
 }
 
-}  // namespace platform
+}  // namespace platform::qt

@@ -54,6 +54,7 @@ class QtControls final : public layer::LiveControls {
   std::string ReadOwnText(const ControlState& control, int index) override;
   void WriteOwnInteger(const ControlState& control, int index, int value) override;
   void WriteOwnText(const ControlState& control, int index, const std::string& value) override;
+  std::optional<std::string> RunSaveDialog(const ControlState& control) override;
 
  private:
   LoadedWindow& window_;

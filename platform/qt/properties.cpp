@@ -1,21 +1,18 @@
-// The loaded window's state and widgets, reached on the window thread: calls from other threads
-// are handed to it and waited for.
+// The loaded window's state and widgets, reached on the window thread.
 #include "platform/layer/window_state.h"
 #include "platform/qt/loaded_window.h"
-#include "platform/qt/window_thread.h"
 
 namespace platform::layer {
 
-void AccessLoadedWindow(const WindowAccess& access) {
-  qt::OnWindowThread([&access](bool from_other_thread) {
-    qt::LoadedWindow* window = qt::CurrentWindow();
-    if (window == nullptr) {
-      NoLiveControls none;
-      return access(nullptr, none, from_other_thread);
-    }
-    qt::QtControls live(*window);
-    access(&window->state, live, from_other_thread);
-  });
+void WithLoadedWindow(const std::function<void(WindowState* window, LiveControls& live)>& use) {
+  qt::LoadedWindow* window = qt::CurrentWindow();
+  if (window == nullptr) {
+    NoLiveControls none;
+    use(nullptr, none);
+    return;
+  }
+  qt::QtControls live(*window);
+  use(&window->state, live);
 }
 
 }  // namespace platform::layer

@@ -4,6 +4,10 @@
 // toolkit's own queue, whose locking ThreadSanitizer can't see.
 #include "platform/qt/window_thread.h"
 
+#include "platform/layer/window_state.h"
+#include "platform/process_internal.h"
+#include "platform/qt/loaded_window.h"
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -88,7 +92,11 @@ void StopHandOver() {
   bell_watch.reset();
 }
 
-void RunOnWindowThreadAndWait(const std::function<void()>& step) {
+namespace {
+
+// The step is queued under a standard mutex and the waiting is on a standard condition variable,
+// so the order of what either thread did is plain to ThreadSanitizer as well.
+void QueueAndWait(const std::function<void()>& step) {
   Call call{&step};
   std::unique_lock lock(calls_mutex);
   pending_calls.push_back(&call);
@@ -98,4 +106,14 @@ void RunOnWindowThreadAndWait(const std::function<void()>& step) {
   call_done.wait(lock, [&call] { return call.done; });
 }
 
+}  // namespace
 }  // namespace platform::qt
+
+namespace platform::layer {
+
+void HandToWindowThread(const std::function<void()>& step) {
+  if (qt::WindowClosed() || ShutdownUnderWay()) qt::WaitForTheProcessToEnd();
+  qt::QueueAndWait(step);
+}
+
+}  // namespace platform::layer

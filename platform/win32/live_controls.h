@@ -18,6 +18,7 @@ class Win32Controls final : public layer::LiveControls {
   void WriteOwnInteger(const layer::ControlState& control, int index, int value) override;
   void WriteOwnText(const layer::ControlState& control, int index,
                     const std::string& value) override;
+  std::optional<std::string> RunSaveDialog(const layer::ControlState& control) override;
 
  private:
   HWND Live(const layer::ControlState& control) const;
