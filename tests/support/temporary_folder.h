@@ -24,33 +24,36 @@ inline void RemoveAll(const std::filesystem::path& folder) {
   std::filesystem::remove_all(folder, ignored);
 }
 
+// A new folder under the system's temporary folder, or an empty path when none can be made.
+inline std::filesystem::path MakeTemporaryFolder() {
+#ifdef _WIN32
+  // Windows has no mkdtemp: a random name, taken only if create_directory makes it new.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto name = "velomark-test-" + std::to_string(random());
+    const auto candidate = std::filesystem::temp_directory_path() / name;
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) return candidate;
+  }
+  return {};
+#else
+  std::string name = (std::filesystem::temp_directory_path() / "velomark-test-XXXXXX").string();
+  if (mkdtemp(name.data()) == nullptr) return {};
+  return name;
+#endif
+}
+
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TemporaryFolder {
  public:
-  TemporaryFolder() {
-#ifdef _WIN32
-    // Windows has no mkdtemp: a random name, taken only if create_directory makes it new.
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      const auto name = "velomark-test-" + std::to_string(random());
-      const auto candidate = std::filesystem::temp_directory_path() / name;
-      std::error_code error;
-      if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
-    }
-#else
-    std::string name = (std::filesystem::temp_directory_path() / "velomark-test-XXXXXX").string();
-    if (mkdtemp(name.data()) != nullptr) path_ = name;
-#endif
-  }
+  TemporaryFolder() : path_(MakeTemporaryFolder()) {}
   ~TemporaryFolder() {
     if (!path_.empty()) RemoveAll(path_);
   }
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
-  const std::filesystem::path& Path() const {
-    return path_;
-  }
+  const std::filesystem::path& Path() const { return path_; }
 
  private:
   std::filesystem::path path_;
