@@ -18,8 +18,9 @@ inline constexpr char kNativeSeparator = '/';
 //   8  the current user's roaming application-data folder,
 //   11 the temporary-files folder, private to the current user: nothing when there is no such
 //      folder that only the user can reach.
-// Only the temporary-files folder is created when missing (private to the user); the others are
-// reported as they are configured, whether they exist or not.
+// Only the temporary-files folder is created when missing (private to the user). The others are
+// reported as the system gives them: Linux, as configured, whether they exist or not; Windows,
+// only when they exist.
 std::optional<std::string> SpecialFolderPath(int number);
 
 }  // namespace platform

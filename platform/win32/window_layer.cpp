@@ -1,7 +1,6 @@
 #include "platform/win32/window_layer.h"
 
 #include <commctrl.h>
-#include <ole2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -316,16 +315,6 @@ void RegisterClasses() {
   }
 }
 
-void ReportFatalErrorInABox(const std::string& message_gbk) {
-  ReportFatalErrorOnStandardError(message_gbk.c_str());
-  MessageBoxW(nullptr, Wide(message_gbk.c_str()).c_str(), L"Velomark Setup",
-              MB_OK | MB_ICONERROR | MB_TASKMODAL);
-}
-
-void ReleaseResources() {
-  OleUninitialize();
-}
-
 // The controls that can take the focus now, in the order Tab visits them.
 std::vector<HWND> TabOrder(LoadedWindow& window) {
   std::vector<const layer::ControlState*> focusable;
@@ -423,12 +412,10 @@ void ReleaseWindow() {
 }
 
 void PrepareWindowLayer() {
-  if (FAILED(OleInitialize(nullptr))) CantBuild("无法初始化 OLE");
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
   RegisterClasses();
-  SetFatalErrorReporter(ReportFatalErrorInABox);
-  SetShutdownHooks(ReleaseWindow, ReleaseResources);
+  SetShutdownHooks(ReleaseWindow, nullptr);
 }
 
 void BuildWindow(const WindowDescription& description) {

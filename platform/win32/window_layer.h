@@ -4,9 +4,8 @@
 
 #include "platform/window_description.h"
 
-// The Win32 realisation's own set-up, called by the process entry before the program's entry
-// routine: OLE on the main thread, the common controls, the window classes, the fatal-error box
-// and the shutdown hooks.
+// The Win32 window layer's own set-up, called by the process entry before the program's entry
+// routine: the common controls, the window classes and the shutdown hook.
 namespace platform::win32 {
 
 void PrepareWindowLayer();

@@ -44,11 +44,11 @@ class DiskFull : public Extraction {
 
   // The partial file blocks nothing: once there is room, the same folder takes every member.
   void ExpectASecondAttemptInstallsEverything(const fs::path& destination) {
-    ASSERT_EQ(Extract(destination.string()), 1);
+    ASSERT_EQ(Extract(GbkPath(destination)), 1);
     for (const char* name : {"first", "second", "third"}) {
       EXPECT_EQ(test_support::ReadFileBytes(destination / name), Unzip(ArchivePath(), name))
           << name;
-      EXPECT_TRUE(HasWriteBits(destination / name)) << name;
+      EXPECT_TRUE(IsWritable(destination / name)) << name;
     }
   }
 
@@ -63,7 +63,7 @@ TEST_F(DiskFull, OnASmallTmpfs) {
   fs::create_directories(destination);
   test_support::WriteFileBytes(destination / "keep.txt", "keep");
 
-  EXPECT_EQ(Extract(destination.string()), 0);
+  EXPECT_EQ(Extract(GbkPath(destination)), 0);
   ExpectStoppedInTheSecondMember(destination);
   ASSERT_TRUE(disk.Resize("8m"));
   ExpectASecondAttemptInstallsEverything(destination);

@@ -318,7 +318,7 @@ TEST_F(Extraction, AFailedMemberStaysAsWrittenAndASecondAttemptInstallsEverythin
     const std::string partial = test_support::ReadFileBytes(Destination() / "wke.dll");
     EXPECT_EQ(partial.size(), c.written);
     EXPECT_TRUE(second.starts_with(partial));
-    EXPECT_TRUE(HasWriteBits(Destination() / "wke.dll"));
+    EXPECT_TRUE(IsWritable(Destination() / "wke.dll"));
     EXPECT_FALSE(fs::exists(Destination() / "Velomark1.511.exe"));
 
     WriteArchive(Build(intact).bytes);
@@ -336,17 +336,19 @@ TEST_F(Extraction, SymbolicLinkMemberIsARegularFile) {
 
 TEST_F(Extraction, ArgumentsAndMissingArchive) {
   WriteArchive(Build({File("a")}).bytes);
-  EXPECT_EQ(ExtractArchive(ArchivePath().c_str(), ""), -1);
-  EXPECT_EQ(ExtractArchive(ArchivePath().c_str(), Text()), -1);
-  EXPECT_EQ(ExtractArchive(Text(), Destination().c_str()), -1);
-  EXPECT_EQ(ExtractArchive("", Destination().c_str()), -1);
-  EXPECT_EQ(ExtractArchive((Root() / "no-such.zip").c_str(), Destination().c_str()), -1);
+  const std::string archive = GbkPath(ArchivePath());
+  const std::string destination = GbkPath(Destination());
+  EXPECT_EQ(ExtractArchive(archive.c_str(), ""), -1);
+  EXPECT_EQ(ExtractArchive(archive.c_str(), Text()), -1);
+  EXPECT_EQ(ExtractArchive(Text(), destination.c_str()), -1);
+  EXPECT_EQ(ExtractArchive("", destination.c_str()), -1);
+  EXPECT_EQ(ExtractArchive(GbkPath(Root() / "no-such.zip").c_str(), destination.c_str()), -1);
   EXPECT_FALSE(fs::exists(Destination()));  // -1 creates nothing
 }
 
 TEST_F(Extraction, DestinationChainIsCreatedBeforeTheArchiveIsChecked) {
   test_support::WriteFileBytes(ArchivePath(), "this is not an archive, not at all, no");
-  EXPECT_EQ(Extract((Destination() / "b" / "c").string()), 0);
+  EXPECT_EQ(Extract(GbkPath(Destination() / "b" / "c")), 0);
   EXPECT_TRUE(fs::is_directory(Destination() / "b" / "c"));
 
   // An archive of nothing but its end record fails the signature check the same way.
@@ -367,13 +369,13 @@ TEST_F(Extraction, DestinationThatIsAFile) {
 TEST_F(Extraction, DestinationLevelThatCantBeCreated) {
   WriteArchive(Build({File("a")}).bytes);
   test_support::WriteFileBytes(Root() / "file", "x");
-  EXPECT_EQ(Extract((Root() / "file" / "dest").string()), 0);
+  EXPECT_EQ(Extract(GbkPath(Root() / "file" / "dest")), 0);
 }
 
 TEST_F(Extraction, PathsBeyond259Bytes) {
   WriteArchive(Build({File("a")}).bytes);
   // Destinations of 257, 258 and 259 bytes: the member's path "<destination>\a" takes two more.
-  const std::string base = Destination().string() + "/";
+  const std::string base = GbkPath(Destination()) + "/";
   const auto destination = [&](std::size_t size) {
     return base + std::string(size - base.size(), 'd');
   };
@@ -389,15 +391,15 @@ TEST_F(Extraction, PathsBeyond259Bytes) {
 TEST_F(Extraction, DestinationEndingInAGbkSecondByte0x5C) {
   WriteArchive(Build({File("1.ec")}).bytes);
   // "盶" is B1 5C in GBK: the 0x5C is part of the character, so a separator is still added.
-  EXPECT_EQ(Extract(Root().string() + "/\xB1\x5C"), 1);
-  EXPECT_TRUE(fs::is_regular_file(Root() / "盶" / "1.ec"));
-  EXPECT_FALSE(fs::exists(Root() / "盶1.ec"));
+  EXPECT_EQ(Extract(GbkPath(Root()) + "/\xB1\x5C"), 1);
+  EXPECT_TRUE(fs::is_regular_file(Root() / fs::path(u8"盶") / "1.ec"));
+  EXPECT_FALSE(fs::exists(Root() / fs::path(u8"盶1.ec")));
 }
 
 TEST_F(Extraction, DestinationWithTrailingSeparators) {
   WriteArchive(Build({File("a")}).bytes);
-  EXPECT_EQ(Extract(Destination().string() + "\\"), 1);
-  EXPECT_EQ(Extract(Destination().string() + "/"), 1);
+  EXPECT_EQ(Extract(GbkPath(Destination()) + "\\"), 1);
+  EXPECT_EQ(Extract(GbkPath(Destination()) + "/"), 1);
   EXPECT_EQ(Tree(), (std::set<std::string>{"archive.zip", "dest", "dest/a"}));
 }
 
@@ -443,13 +445,14 @@ TEST_F(Extraction, TimesFromTheDosFieldsOrTheUtBlock) {
   extended.header.local_extra = zip_writer::ExtendedTimestampBlock(3, times);
   WriteArchive(Build({dos, extended}).bytes);
   ASSERT_EQ(Extract(), 1);
-  struct stat status {};
-  ASSERT_EQ(stat((Destination() / "dos").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mtim.tv_sec, 1555583038);  // the clock time taken as UTC
-  EXPECT_EQ(status.st_atim.tv_sec, 1555583038);
-  ASSERT_EQ(stat((Destination() / "ut").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mtim.tv_sec, 1600000000);
-  EXPECT_EQ(status.st_atim.tv_sec, 1500000000);
+  const auto dos_stamps = test_support::ReadStamps(Destination() / "dos");
+  ASSERT_TRUE(dos_stamps);
+  EXPECT_EQ(dos_stamps->last_write.seconds, 1555583038);  // the clock time taken as UTC
+  EXPECT_EQ(dos_stamps->last_access.seconds, 1555583038);
+  const auto ut_stamps = test_support::ReadStamps(Destination() / "ut");
+  ASSERT_TRUE(ut_stamps);
+  EXPECT_EQ(ut_stamps->last_write.seconds, 1600000000);
+  EXPECT_EQ(ut_stamps->last_access.seconds, 1500000000);
 }
 
 TEST_F(Extraction, ProgressAfterEachMemberAndAtTheEnd) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +11,8 @@
 #include <vector>
 
 #include "install/extract_archive.h"
+#include "tests/support/file_status.h"
+#include "tests/support/paths.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/unzip.h"
 #include "tools/zip_writer/zip_writer.h"
@@ -67,12 +67,9 @@ inline Built Build(const std::vector<Member>& members) {
   return {std::move(sink.Bytes()), writer.Members()};
 }
 
+using test_support::GbkPath;
+using test_support::IsWritable;
 using test_support::Unzip;
-
-inline bool HasWriteBits(const fs::path& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) != 0;
-}
 
 // A sandbox: the archive and the destination live in one temporary folder, so a member that
 // escapes the destination shows up beside them.
@@ -87,24 +84,26 @@ class Extraction : public ::testing::Test {
     return ArchivePath();
   }
 
+  // The destination as the program takes it: GBK.
   int Extract(const std::string& destination, const ExtractProgressHandler& handler = nullptr) {
-    return ExtractArchive(ArchivePath().c_str(), destination.c_str(), handler);
+    return ExtractArchive(GbkPath(ArchivePath()).c_str(), destination.c_str(), handler);
   }
-  int Extract() { return Extract(Destination().string()); }
+  int Extract() { return Extract(GbkPath(Destination())); }
 
   // Extracts into the destination, noting every progress report; the handler answers `go_on`.
   int ExtractNotingProgress(std::vector<int>& reports, bool go_on = true) {
-    return Extract(Destination().string(), [&reports, go_on](int percent) {
+    return Extract(GbkPath(Destination()), [&reports, go_on](int percent) {
       reports.push_back(percent);
       return go_on;
     });
   }
 
-  // Every path under the sandbox, relative to it.
+  // Every path under the sandbox, relative to it, with '/' separators.
   std::set<std::string> Tree() const {
     std::set<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(Root())) {
-      paths.insert(fs::relative(entry.path(), Root()).string());
+      const std::u8string relative = fs::relative(entry.path(), Root()).generic_u8string();
+      paths.emplace(relative.begin(), relative.end());
     }
     return paths;
   }
@@ -115,7 +114,7 @@ class Extraction : public ::testing::Test {
         Destination() / (path_under_destination.empty() ? name : path_under_destination);
     ASSERT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(test_support::ReadFileBytes(file), Unzip(ArchivePath(), name)) << name;
-    EXPECT_TRUE(HasWriteBits(file)) << name << " should end with normal attributes";
+    EXPECT_TRUE(IsWritable(file)) << name << " should end with normal attributes";
   }
 
  private:

@@ -1,13 +1,16 @@
-// The Linux file layer against the Windows meanings the extraction relies on.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// The file layer against the Windows meanings the extraction relies on: on Windows the system's
+// own, on Linux the layer's emulation of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/file_status.h"
+#include "tests/support/paths.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -17,12 +20,18 @@ using platform::CreateAlways;
 using platform::CreateFolder;
 using platform::File;
 using platform::FolderResult;
+using test_support::IsWritable;
 using test_support::ReadFileBytes;
 using test_support::WriteFileBytes;
 
 class FileLayer : public ::testing::Test {
  protected:
-  std::string At(const std::string& relative) const { return (temp_.Path() / relative).string(); }
+  // A GBK path under the test's folder, as the program passes it.
+  std::string At(const std::string& relative_gbk) const {
+    return test_support::GbkPath(temp_.Path()) + "/" + relative_gbk;
+  }
+  // The same file as the system names it, from UTF-8.
+  fs::path Native(const char8_t* relative) const { return temp_.Path() / fs::path(relative); }
   test_support::TemporaryFolder temp_;
 };
 
@@ -38,15 +47,16 @@ TEST_F(FileLayer, CreateFolderReportsWhatWindowsReports) {
   EXPECT_TRUE(fs::is_directory(At("a/c")));
 }
 
-TEST_F(FileLayer, GbkNamesBecomeUtf8OnDisk) {
+// GBK names reach the file system as their characters: UTF-8 on Linux, UTF-16 on Windows.
+TEST_F(FileLayer, GbkNamesAreStoredAsTheirCharacters) {
   // "安装" in GBK (B0 B2 D7 B0) and a character whose second byte is 0x5C (B1 5C).
   ASSERT_EQ(CreateFolder(At("\xB0\xB2\xD7\xB0").c_str()), FolderResult::kCreated);
-  EXPECT_TRUE(fs::is_directory(At("安装")));
+  EXPECT_TRUE(fs::is_directory(Native(u8"安装")));
   File file =
       CreateAlways(At("\xB0\xB2\xD7\xB0\\\xB1\x5C.txt").c_str(), platform::kAttributeNormal);
   ASSERT_TRUE(file.IsOpen());
   file.Close();
-  EXPECT_TRUE(fs::is_regular_file(At("安装/盶.txt")));
+  EXPECT_TRUE(fs::is_regular_file(Native(u8"安装/盶.txt")));
   EXPECT_TRUE(platform::PathExists(At("\xB0\xB2\xD7\xB0/\xB1\x5C.txt").c_str()));
   // Bytes that aren't GBK name nothing.
   EXPECT_FALSE(platform::PathExists(At("\xFF").c_str()));
@@ -55,14 +65,19 @@ TEST_F(FileLayer, GbkNamesBecomeUtf8OnDisk) {
 
 TEST_F(FileLayer, CreateAlwaysReplacesAnExistingFile) {
   WriteFileBytes(At("f"), "old contents");
+#ifndef _WIN32
   fs::create_hard_link(At("f"), At("other-name"));
+#endif
   {
     File file = CreateAlways(At("f").c_str(), platform::kAttributeNormal);
     ASSERT_TRUE(file.IsOpen());
     ASSERT_TRUE(file.Write("new", 3));
   }
   EXPECT_EQ(ReadFileBytes(At("f")), "new");
+#ifndef _WIN32
+  // The Linux layer puts a new file in its place, where Windows truncates the file in place.
   EXPECT_EQ(ReadFileBytes(At("other-name")), "old contents");  // replaced, not written through
+#endif
 }
 
 TEST_F(FileLayer, ReadOnlyAttributeHoldsEvenForRoot) {
@@ -71,9 +86,12 @@ TEST_F(FileLayer, ReadOnlyAttributeHoldsEvenForRoot) {
     ASSERT_TRUE(file.IsOpen());  // a new read-only file is still written through its handle
     ASSERT_TRUE(file.Write("keep", 4));
   }
+  EXPECT_FALSE(IsWritable(At("ro")));
+#ifndef _WIN32
   EXPECT_EQ(fs::status(At("ro")).permissions() & fs::perms::all & ~fs::perms::others_all &
                 ~fs::perms::group_all,
             fs::perms::owner_read);
+#endif
   EXPECT_FALSE(CreateAlways(At("ro").c_str(), platform::kAttributeNormal).IsOpen());
   EXPECT_EQ(ReadFileBytes(At("ro")), "keep");
 
@@ -100,6 +118,9 @@ TEST_F(FileLayer, CreateAlwaysRefusesFoldersAndFilesHeldElsewhere) {
   EXPECT_FALSE(CreateAlways(At("held").c_str(), platform::kAttributeNormal).IsOpen());
 }
 
+// Linux only: the Linux layer's guard for files in shared folders. A Windows program runs with
+// no right to make symbolic links, and its temporary folder is the user's own.
+#ifndef _WIN32
 TEST_F(FileLayer, ASymbolicLinkIsReplacedNeverWrittenThrough) {
   WriteFileBytes(At("target"), "outside");
   fs::create_symlink(At("target"), At("link"));
@@ -112,23 +133,24 @@ TEST_F(FileLayer, ASymbolicLinkIsReplacedNeverWrittenThrough) {
   EXPECT_EQ(ReadFileBytes(At("link")), "inside");
   EXPECT_EQ(ReadFileBytes(At("target")), "outside");
 }
+#endif
 
 TEST_F(FileLayer, TimesKeepNanosecondsAndZeroLeavesATimeAlone) {
   File file = CreateAlways(At("t").c_str(), platform::kAttributeNormal);
   ASSERT_TRUE(file.IsOpen());
   EXPECT_TRUE(file.IsDiskFile());
-  struct stat before {};
-  ASSERT_EQ(stat(At("t").c_str(), &before), 0);
+  const auto before = test_support::ReadStamps(At("t"));
+  ASSERT_TRUE(before);
   platform::FileTimes times;
   times.last_write = platform::FileTime{platform::UnixTimeToFileTime(1555583038).ticks + 1234567};
   times.creation = platform::UnixTimeToFileTime(1);  // no Linux counterpart
   ASSERT_TRUE(file.SetTimes(times));
-  struct stat after {};
-  ASSERT_EQ(stat(At("t").c_str(), &after), 0);
-  EXPECT_EQ(after.st_mtim.tv_sec, 1555583038);
-  EXPECT_EQ(after.st_mtim.tv_nsec, 123456700);
-  EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
-  EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
+  const auto after = test_support::ReadStamps(At("t"));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->last_write.seconds, 1555583038);
+  EXPECT_EQ(after->last_write.nanoseconds, 123456700);
+  EXPECT_EQ(after->last_access.seconds, before->last_access.seconds);
+  EXPECT_EQ(after->last_access.nanoseconds, before->last_access.nanoseconds);
 }
 
 TEST_F(FileLayer, ReadAndSeek) {
@@ -141,8 +163,97 @@ TEST_F(FileLayer, ReadAndSeek) {
   EXPECT_EQ(file.Read(bytes, sizeof bytes), 4);
   EXPECT_EQ(std::string(bytes, 4), "6789");
   EXPECT_EQ(file.Read(bytes, sizeof bytes), 0);
-  EXPECT_FALSE(platform::OpenExistingForReading(temp_.Path().c_str()).IsOpen());  // a folder
+  EXPECT_FALSE(platform::OpenExistingForReading(At("").c_str()).IsOpen());  // a folder
   EXPECT_FALSE(platform::OpenExistingForReading(At("nothing").c_str()).IsOpen());
 }
+
+// CreateAlways against what is already at the name, and the file's bytes afterwards.
+TEST_F(FileLayer, CreateAlwaysTable) {
+  struct Case {
+    const char* what;
+    const char* name;               // GBK, under the test's folder
+    std::function<void()> arrange;  // what is there before
+    std::uint32_t attributes;       // of the new file
+    bool opens;
+    std::optional<std::string> kept;  // the bytes left at the name when it doesn't open
+  };
+  std::optional<File> holder;
+  const auto existing = [this](const char* name, std::uint32_t attributes) {
+    return [this, name, attributes] {
+      WriteFileBytes(At(name), "before");
+      ASSERT_TRUE(platform::SetAttributes(At(name).c_str(), attributes));
+    };
+  };
+  constexpr std::uint32_t kNormal = platform::kAttributeNormal;
+  const Case cases[] = {
+      {"nothing there", "new", [] {}, kNormal, true, std::nullopt},
+      {"a file", "plain", existing("plain", kNormal), kNormal, true, std::nullopt},
+      {"an archived file", "archived", existing("archived", platform::kAttributeArchive), kNormal,
+       true, std::nullopt},
+      {"a read-only file", "read-only", existing("read-only", platform::kAttributeReadOnly),
+       kNormal, false, "before"},
+      // Windows replaces a hidden file only by one that is hidden too, as a member's is.
+      {"a hidden file", "hidden", existing("hidden", platform::kAttributeHidden),
+       platform::kAttributeHidden | platform::kAttributeArchive, true, std::nullopt},
+      {"a file another handle holds", "held",
+       [&] {
+         holder.emplace(CreateAlways(At("held").c_str(), kNormal));
+         ASSERT_TRUE(holder->IsOpen());
+         ASSERT_TRUE(holder->Write("held", 4));
+       },
+       kNormal, false, "held"},
+      {"a folder", "folder", [this] { fs::create_directory(At("folder")); }, kNormal, false,
+       std::nullopt},
+      {"a missing parent folder", "missing\\f", [] {}, kNormal, false, std::nullopt},
+      {"a doubled separator, read as one", "sub\\\\f", [this] { fs::create_directory(At("sub")); },
+       kNormal, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    File file = CreateAlways(At(c.name).c_str(), c.attributes);
+    EXPECT_EQ(file.IsOpen(), c.opens);
+    // The file as the test reads it: '\' separates on Windows only.
+    std::string native = At(c.name);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    if (file.IsOpen()) {
+      ASSERT_TRUE(file.Write("after", 5));
+      file.Close();
+      EXPECT_EQ(ReadFileBytes(native), "after");
+      EXPECT_TRUE(IsWritable(native));
+#ifdef _WIN32
+      EXPECT_EQ(test_support::Attributes(native) & platform::kAttributeHidden,
+                c.attributes & platform::kAttributeHidden);
+#endif
+    } else if (c.kept) {
+      holder.reset();
+      EXPECT_EQ(ReadFileBytes(native), *c.kept);
+    }
+  }
+}
+
+#ifdef _WIN32
+// A name Windows reads as a device, in any folder, or a path in the device namespace: no call
+// reaches the system, so no device is ever opened in place of a file.
+TEST_F(FileLayer, DeviceNamesAreNeverOpened) {
+  const std::string names[] = {
+      At("NUL"),     At("con.txt"), At("sub\\Com1"),         At("lpt9 .log"),
+      At("CONOUT$"), "\\\\.\\NUL",  "\\\\?\\" + At("a.txt"), "//./CON",
+  };
+  fs::create_directory(At("sub"));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(CreateAlways(name.c_str(), platform::kAttributeNormal).IsOpen());
+    EXPECT_FALSE(platform::OpenExistingForReading(name.c_str()).IsOpen());
+    EXPECT_EQ(CreateFolder(name.c_str()), FolderResult::kFailed);
+    EXPECT_FALSE(platform::PathExists(name.c_str()));
+    EXPECT_FALSE(platform::SetAttributes(name.c_str(), platform::kAttributeNormal));
+  }
+  // Names that only look like devices are files like any other.
+  for (const char* name : {"COM0", "CONSOLE", "LPT10", "nul-not.txt"}) {
+    EXPECT_TRUE(CreateAlways(At(name).c_str(), platform::kAttributeNormal).IsOpen()) << name;
+  }
+}
+#endif
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The embedded payload: the byte block's head and bytes, the archive it holds, and installing it.
 #include "install/payload.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include "common/byte_block.h"
 #include "install/extract_archive.h"
 #include "tests/extract/extraction_fixture.h"
+#include "tests/support/host_command.h"
 
 namespace extract_test {
 namespace {
@@ -24,7 +23,7 @@ std::uint32_t Little(const std::string& bytes, std::size_t at, int size) {
 }
 
 std::string PayloadArchive() {
-  return test_support::ReadFileBytes(PAYLOAD_ARCHIVE_PATH);
+  return test_support::ReadFileBytes(test_support::BuildMachinePath(PAYLOAD_ARCHIVE_PATH));
 }
 
 TEST(PayloadBlock, HeadThenTheArchiveBytes) {
@@ -111,9 +110,9 @@ TEST_F(PayloadInstall, InstallsAllThreeMembersTwice) {
   const std::pair<const char*, long> times[] = {
       {"1.ec", 1555583038}, {"wke.dll", 1549885926}, {"Velomark1.511.exe", 1671464070}};
   for (const auto& [name, seconds] : times) {
-    struct stat status {};
-    ASSERT_EQ(stat((Destination() / name).c_str(), &status), 0);
-    EXPECT_EQ(status.st_mtim.tv_sec, seconds) << name << ": the clock time taken as UTC";
+    const auto stamps = test_support::ReadStamps(Destination() / name);
+    ASSERT_TRUE(stamps) << name;
+    EXPECT_EQ(stamps->last_write.seconds, seconds) << name << ": the clock time taken as UTC";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/extract/extraction_fixture.h"
+#include "tests/support/host_command.h"
 
 namespace extract_test {
 namespace {
@@ -28,7 +29,8 @@ class Regressions : public Extraction {};
 
 TEST_F(Regressions, EveryInputGivesItsResultAndStaysInside) {
   std::set<std::string> seen;
-  for (const auto& entry : fs::directory_iterator(FUZZ_REGRESSIONS_DIR)) {
+  for (const auto& entry :
+       fs::directory_iterator(test_support::BuildMachinePath(FUZZ_REGRESSIONS_DIR))) {
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
     seen.insert(name);

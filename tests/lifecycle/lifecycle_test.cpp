@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,7 +7,28 @@
 #include "platform/fatal_error.h"
 #include "platform/lifecycle.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+// The exit code -1 as the system reports it: whole on Windows, its low eight bits elsewhere.
+#ifdef _WIN32
+constexpr int kFatalExitCode = -1;
+#else
+constexpr int kFatalExitCode = 255;
+#endif
+
+std::filesystem::path ProgramFolder() {
+#ifdef _WIN32
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return std::filesystem::path(path).parent_path();
+#else
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
 
 void First() {
   std::fputs("first ", stderr);
@@ -38,15 +58,15 @@ TEST(ShutdownDeathTest, AFatalErrorIsReportedAndEndsWithMinusOneWithoutTheCallba
         platform::RegisterShutdownCallback(First);
         platform::FatalError("out of memory");
       },
-      ::testing::ExitedWithCode(255), "^reported: out of memory\n$");
+      ::testing::ExitedWithCode(kFatalExitCode), "^reported: out of memory\n$");
 }
 
 TEST(StartUp, MovesTheCurrentDirectoryToTheProgramsFolder) {
   const auto before = std::filesystem::current_path();
-  std::filesystem::current_path("/");
+  std::filesystem::current_path(std::filesystem::temp_directory_path().root_path());
+  ASSERT_NE(std::filesystem::current_path(), ProgramFolder());
   platform::StartUp();
-  EXPECT_EQ(std::filesystem::current_path(),
-            std::filesystem::read_symlink("/proc/self/exe").parent_path());
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), ProgramFolder()));
   std::filesystem::current_path(before);
 }
 

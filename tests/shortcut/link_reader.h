@@ -3,12 +3,15 @@
 // Reading a saved shell link back: through lnkinfo (liblnk-utils), an independent reader, and
 // from the header's own bytes for what lnkinfo doesn't show.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 
-#include "tests/support/temporary_folder.h"
+#include "tests/support/host_command.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace test_support {
 
@@ -18,24 +21,26 @@ struct LnkinfoReport {
   std::map<std::string, std::string> fields;  // "Local path" -> its value, as UTF-8
 
   bool Has(const std::string& field) const { return fields.contains(field); }
+  // The field's value, with a field left out read as empty.
+  std::string ValueOrEmpty(const std::string& field) const {
+    auto found = fields.find(field);
+    return found == fields.end() ? std::string() : found->second;
+  }
   std::string Field(const std::string& field) const {
     auto found = fields.find(field);
     return found == fields.end() ? "(missing)" : found->second;
   }
 };
 
-// Runs lnkinfo on a link whose strings are in code page 936, the ANSI code page of Chinese
-// systems, so that it reports them as UTF-8.
+// Runs lnkinfo on a link whose ANSI strings are in code page 936, the ANSI code page of Chinese
+// systems, so that it reports them as UTF-8. From Windows tests too: lnkinfo is the build
+// machine's.
 inline LnkinfoReport RunLnkinfo(const std::filesystem::path& link) {
   LnkinfoReport report;
-  const std::string command = "lnkinfo -c windows-936 '" + link.string() + "' 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return report;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    report.output.append(buffer, got);
-  }
-  report.exit_status = pclose(pipe);
+  const HostCommandResult run =
+      RunHostCommand({"lnkinfo", "-c", "windows-936", HostPath(link)}, StandardError::kInOutput);
+  report.output = run.output;
+  report.exit_status = run.exit_status;
   // Lines read "\tLocal path\t\t\t: C:\...": the label, tabs, ": " and the value.
   std::size_t start = 0;
   while (start < report.output.size()) {
@@ -51,6 +56,25 @@ inline LnkinfoReport RunLnkinfo(const std::filesystem::path& link) {
   }
   return report;
 }
+
+// Whether lnkinfo can read a target path back as it was set. The target's path in the link
+// information is in the system's ANSI code page, which lnkinfo reads as 936: always so on Linux,
+// whose layer writes GBK. On Windows the shell writes it, and only a system with code page 936
+// brings a Chinese path through (the suite runs under 936 as well as under Wine's default 1252).
+// The strings (description, working directory, arguments) are Unicode on Windows and come
+// through whatever the code page.
+#ifdef _WIN32
+inline bool TargetReadsBack(const std::string& shown_target) {
+  for (char c : shown_target) {
+    if ((c & 0x80) != 0) return GetACP() == 936;
+  }
+  return true;
+}
+#else
+inline bool TargetReadsBack(const std::string&) {
+  return true;
+}
+#endif
 
 inline std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;

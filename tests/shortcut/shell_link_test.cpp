@@ -1,12 +1,18 @@
-// The shell link file that CreateShortcut saves, read back by lnkinfo and from its header bytes.
+// The shell link file that CreateShortcut saves, read back by lnkinfo and from its header bytes:
+// on Windows written by the system's shell-link object, on Linux by the layer itself.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
-#include "platform/posix/shell_link_format.h"
 #include "platform/shortcut.h"
 #include "tests/shortcut/link_reader.h"
+#include "tests/support/paths.h"
 #include "tests/support/temporary_folder.h"
+
+#ifndef _WIN32
+#include "platform/posix/shell_link_format.h"
+#endif
 
 namespace {
 
@@ -47,26 +53,30 @@ TEST(CreateShortcut, SavesALinkThatLnkinfoReadsBack) {
       {"Chinese folder", "D:\\软件\\速度标记\\Velomark1.511.exe", "Velomark1.511", "",
        "D:\\软件\\速度标记", Utf8(u8"D:\\软件\\速度标记\\Velomark1.511.exe"),
        Utf8(u8"D:\\软件\\速度标记")},
+#ifdef _WIN32
+      {"arguments", "C:\\Velomark1.511\\Velomark1.511.exe", "Velomark1.511", "--safe",
+       "C:\\Velomark1.511", "C:\\Velomark1.511\\Velomark1.511.exe", "C:\\Velomark1.511"},
+#else
       {"arguments and a Linux path", "/home/u/Velomark1.511\\Velomark1.511.exe", "Velomark1.511",
        "--safe", "/home/u/Velomark1.511", "/home/u/Velomark1.511\\Velomark1.511.exe",
        "/home/u/Velomark1.511"},
+#endif
   };
   test_support::TemporaryFolder folder;
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string link = (folder.Path() / "VelomarkV1.511.lnk").string();
-    ASSERT_EQ(platform::CreateShortcut(link.c_str(), c.target, c.description, c.arguments,
-                                       c.working_directory),
+    const std::filesystem::path link = folder.Path() / "VelomarkV1.511.lnk";
+    ASSERT_EQ(platform::CreateShortcut(test_support::GbkPath(link).c_str(), c.target, c.description,
+                                       c.arguments, c.working_directory),
               1);
     const test_support::LnkinfoReport report = RunLnkinfo(link);
     ASSERT_EQ(report.exit_status, 0) << report.output;
-    EXPECT_EQ(report.Field("Local path"), c.shown_target);
+    if (test_support::TargetReadsBack(c.shown_target)) {
+      EXPECT_EQ(report.Field("Local path"), c.shown_target);
+    }
     EXPECT_EQ(report.Field("Working directory"), c.shown_working_directory);
     EXPECT_EQ(report.Field("Description"), c.description);
-    EXPECT_EQ(report.Has("Command line arguments"), *c.arguments != '\0');
-    if (*c.arguments != '\0') {
-      EXPECT_EQ(report.Field("Command line arguments"), c.arguments);
-    }
+    EXPECT_EQ(report.ValueOrEmpty("Command line arguments"), c.arguments);
 
     const std::string bytes = ReadFileBytes(link);
     ASSERT_GE(bytes.size(), 76u);
@@ -75,39 +85,73 @@ TEST(CreateShortcut, SavesALinkThatLnkinfoReadsBack) {
               std::string("\x01\x14\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16));
     EXPECT_EQ(ShowCommand(bytes), 5u) << "SW_SHOW, not SW_SHOWNORMAL";
     const std::uint32_t flags = LinkFlags(bytes);
-    EXPECT_EQ(flags & (kHasLinkTargetIdList | kHasRelativePath | kHasIconLocation | kIsUnicode),
-              0u);
     EXPECT_EQ(flags & (kHasLinkInfo | kHasName | kHasWorkingDir),
               kHasLinkInfo | kHasName | kHasWorkingDir);
+    EXPECT_EQ(flags & (kHasRelativePath | kHasIconLocation), 0u) << "neither is set";
+#ifdef _WIN32
+    EXPECT_EQ(flags & kIsUnicode, kIsUnicode) << "the wide interface writes Unicode strings";
+#else
+    // The layer writes no item list, and its strings in the ANSI code page.
+    EXPECT_EQ(flags & (kHasLinkTargetIdList | kIsUnicode), 0u);
+#endif
     EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string(4, '\0')) << "the terminal block";
   }
 }
 
+// Empty strings read back as empty, and a target without a drive names the root of the current
+// drive: the shell makes it a full path on Windows, the layer keeps it as given on Linux.
 TEST(CreateShortcut, LeavesEmptyStringsOut) {
   test_support::TemporaryFolder folder;
-  const std::string link = (folder.Path() / "empty.lnk").string();
-  ASSERT_EQ(platform::CreateShortcut(link.c_str(), "\\Velomark1.511.exe", "", "", ""), 1);
+  const std::filesystem::path link = folder.Path() / "empty.lnk";
+  ASSERT_EQ(platform::CreateShortcut(test_support::GbkPath(link).c_str(), "\\Velomark1.511.exe", "",
+                                     "", ""),
+            1);
   const test_support::LnkinfoReport report = RunLnkinfo(link);
   ASSERT_EQ(report.exit_status, 0) << report.output;
+#ifdef _WIN32
+  const std::string drive = test_support::Utf8(std::filesystem::current_path().root_name());
+  EXPECT_EQ(report.Field("Local path"), drive + "\\Velomark1.511.exe");
+#else
   EXPECT_EQ(report.Field("Local path"), "\\Velomark1.511.exe");
+#endif
+  EXPECT_EQ(report.ValueOrEmpty("Description"), "");
+  EXPECT_EQ(report.ValueOrEmpty("Working directory"), "");
+  EXPECT_EQ(report.ValueOrEmpty("Command line arguments"), "");
+#ifndef _WIN32
+  // The shell leaves an empty string out, its flag clear, and so does the layer; lnkinfo
+  // 20181227 stops at a zero-length ANSI entry. On Windows the shell-link object decides.
   EXPECT_FALSE(report.Has("Description"));
   EXPECT_FALSE(report.Has("Working directory"));
   EXPECT_FALSE(report.Has("Command line arguments"));
   EXPECT_EQ(LinkFlags(ReadFileBytes(link)) & (kHasName | kHasWorkingDir | kHasArguments), 0u);
+#endif
 }
 
 TEST(CreateShortcut, FailsWithoutAFile) {
   test_support::TemporaryFolder folder;
-  const std::string missing_parent = (folder.Path() / "no such folder" / "a.lnk").string();
+  const std::string missing_parent =
+      test_support::GbkPath(folder.Path() / "no such folder" / "a.lnk");
   EXPECT_EQ(platform::CreateShortcut(missing_parent.c_str(), "C:\\a.exe", "a", "", "C:\\"), 0);
   EXPECT_EQ(platform::CreateShortcut("", "C:\\a.exe", "a", "", "C:\\"), 0);
-  // A string longer than a string entry can count.
+#ifdef _WIN32
+  // A field of bytes that aren't GBK has no UTF-16 form: no shortcut rather than a wrong one.
+  // (The Linux layer stores the bytes as they are, in the ANSI form.)
+  const std::string link = test_support::GbkPath(folder.Path() / "not-gbk.lnk");
+  EXPECT_EQ(platform::CreateShortcut(link.c_str(), "C:\\\xFF.exe", "a", "", "C:\\"), 0);
+  EXPECT_EQ(platform::CreateShortcut(link.c_str(), "C:\\a.exe", "a\x81", "", "C:\\"), 0);
+#else
+  // A string longer than a string entry can count. (The Windows shell cuts a long description
+  // to its own limit and saves the rest.)
   const std::string too_long(70000, 'a');
-  const std::string link = (folder.Path() / "long.lnk").string();
-  EXPECT_EQ(platform::CreateShortcut(link.c_str(), "C:\\a.exe", too_long.c_str(), "", "C:\\"), 0);
+  const std::string long_link = test_support::GbkPath(folder.Path() / "long.lnk");
+  EXPECT_EQ(platform::CreateShortcut(long_link.c_str(), "C:\\a.exe", too_long.c_str(), "", "C:\\"),
+            0);
+#endif
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
+#ifndef _WIN32
+// The Linux layer's own writer of the format.
 TEST(SerializeShellLink, CountsStringsInBytesOfTheCodePage) {
   // "速度" is four GBK bytes: the ANSI form counts code-page units, not characters.
   const auto link = platform::SerializeShellLink({.target = "",
@@ -122,5 +166,7 @@ TEST(SerializeShellLink, CountsStringsInBytesOfTheCodePage) {
   EXPECT_EQ(bytes.substr(78, 4), "\xCB\xD9\xB6\xC8");
   EXPECT_EQ(LinkFlags(bytes), kHasName) << "no target, no link information";
 }
+
+#endif
 
 }  // namespace

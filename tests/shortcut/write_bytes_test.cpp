@@ -1,10 +1,14 @@
 // WriteBytesToFile and TextToBytes on real files.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -19,11 +23,13 @@
 #include "install/write_bytes_to_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "tests/support/paths.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::GbkPath;
 using test_support::ReadFileBytes;
 using test_support::WriteFileBytes;
 
@@ -82,8 +88,9 @@ TEST(WriteBytesToFile, WritesTheBlocksOrFails) {
     SCOPED_TRACE(c.what);
     test_support::TemporaryFolder folder;
     const bool named = *c.name != '\0';
-    const std::string gbk_path = named ? folder.Path().string() + "/" + c.name : "";
-    const fs::path path = folder.Path() / platform::GbkToUtf8(c.name).value();
+    const std::string gbk_path = named ? GbkPath(folder.Path()) + "/" + c.name : "";
+    const fs::path path =
+        folder.Path() / test_support::Utf8Path(platform::GbkToUtf8(c.name).value());
     if (c.before) WriteFileBytes(path, *c.before);
     if (c.folder_in_the_way) fs::create_directory(path);
 
@@ -107,12 +114,34 @@ TEST(WriteBytesToFile, WritesTheBlocksOrFails) {
 TEST(WriteBytesToFile, BackslashSeparatesFolders) {
   test_support::TemporaryFolder folder;
   fs::create_directory(folder.Path() / "sub");
-  const std::string name = folder.Path().string() + "\\sub\\\\a.bin";  // two in a row read as one
+  const std::string name = GbkPath(folder.Path()) + "\\sub\\\\a.bin";  // two in a row read as one
   const ByteBlock block = Block("abc");
   EXPECT_EQ(WriteBytesToFile(name.c_str(), {block.View()}), 1);
   EXPECT_EQ(ReadFileBytes(folder.Path() / "sub" / "a.bin"), "abc");
 }
 
+#ifdef _WIN32
+// Another copy of the setup writing the file holds it exclusively: a handle without sharing. On
+// Windows sharing is checked between handles, whichever process holds them, so this process's
+// own handle keeps others out the same way.
+class FileHolder {
+ public:
+  explicit FileHolder(const fs::path& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~FileHolder() { Release(); }
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (Held()) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+#else
 // A pipe pair that lets a child process hold a file while the test runs.
 class FileHolder {
  public:
@@ -153,6 +182,7 @@ class FileHolder {
   int release_ = -1;
   bool held_ = false;
 };
+#endif
 
 TEST(WriteBytesToFile, RefusesAFileHeldByAnotherProcess) {
   test_support::TemporaryFolder folder;
@@ -162,10 +192,12 @@ TEST(WriteBytesToFile, RefusesAFileHeldByAnotherProcess) {
   {
     FileHolder holder(path);
     ASSERT_TRUE(holder.Held());
-    EXPECT_EQ(WriteBytesToFile(path.c_str(), {block.View()}), 0);
+    EXPECT_EQ(WriteBytesToFile(GbkPath(path).c_str(), {block.View()}), 0);
+    holder.Release();  // so that this process may read it again
     EXPECT_EQ(ReadFileBytes(path), "theirs") << "neither truncated nor written";
   }
-  EXPECT_EQ(WriteBytesToFile(path.c_str(), {block.View()}), 1) << "free once the holder is gone";
+  EXPECT_EQ(WriteBytesToFile(GbkPath(path).c_str(), {block.View()}), 1)
+      << "free once the holder is gone";
   EXPECT_EQ(ReadFileBytes(path), "ours");
 }
 
@@ -173,12 +205,16 @@ TEST(WriteBytesToFile, RefusesAReadOnlyFile) {
   test_support::TemporaryFolder folder;
   const fs::path path = folder.Path() / "read-only.bin";
   WriteFileBytes(path, "kept");
-  ASSERT_TRUE(platform::SetAttributes(path.c_str(), platform::kAttributeReadOnly));
+  ASSERT_TRUE(platform::SetAttributes(GbkPath(path).c_str(), platform::kAttributeReadOnly));
   const ByteBlock block = Block("new");
-  EXPECT_EQ(WriteBytesToFile(path.c_str(), {block.View()}), 0);
+  EXPECT_EQ(WriteBytesToFile(GbkPath(path).c_str(), {block.View()}), 0);
   EXPECT_EQ(ReadFileBytes(path), "kept");
 }
 
+// Linux only. The Linux layer's guards: against a link in a shared temporary folder, which on
+// Windows is the user's own and where the program has no right to make links; and a full disk
+// made by a file-size limit, which Windows doesn't offer.
+#ifndef _WIN32
 TEST(WriteBytesToFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   // Someone else's link in a shared folder must not redirect the write to their chosen file.
   test_support::TemporaryFolder folder;
@@ -211,6 +247,7 @@ TEST(WriteBytesToFile, AFailedWriteKeepsWhatWasWritten) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the result is 0";
   EXPECT_EQ(ReadFileBytes(path), "abcde");
 }
+#endif
 
 TEST(TextToBytes, HoldsTheBytesBeforeTheNul) {
   ByteBlock bytes = TextToBytes("start C:\\速度\\Velomark1.511.exe");

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -10,15 +11,19 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/install_worker.h"
 #include "app/setup_window.h"
 #include "common/byte_block.h"
-#include "app/install_worker.h"
 #include "install/payload.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "tests/support/host_command.h"
+#include "tests/support/paths.h"
 #include "tests/support/private_home.h"
-#include "tests/support/small_disk.h"
 #include "tests/support/unzip.h"
+#ifndef _WIN32
+#include "tests/support/small_disk.h"
+#endif
 #include "tests/worker/recording_window.h"
 
 namespace {
@@ -39,7 +44,7 @@ std::string PayloadBytes() {
 
 // What Info-ZIP unzip makes of a member of the payload.
 std::string Unzip(const std::string& member) {
-  return test_support::Unzip(PAYLOAD_ARCHIVE_PATH, member);
+  return test_support::Unzip(test_support::BuildMachinePath(PAYLOAD_ARCHIVE_PATH), member);
 }
 
 // The worker's writes, in order, with the heading written only when nothing was installed.
@@ -70,10 +75,11 @@ class InstallWorkerTest : public ::testing::Test {
     SetInstallFolderText(Gbk(folder_utf8));
     InstallWorker();
   }
+  void InstallInto(const fs::path& folder) { InstallInto(test_support::Utf8(folder)); }
 
   fs::path Desktop() const { return home_.Desktop(); }
   fs::path TemporaryArchive() const {
-    return home_.Runtime() / "ifisfisjfisfjisajhduosajfiasj.tmp";
+    return home_.ProgramTemporaryFolder() / "ifisfisjfisfjisajhduosajfiasj.tmp";
   }
 
   // A failure: the heading says so, and nothing was installed or placed on the desktop.
@@ -88,8 +94,8 @@ class InstallWorkerTest : public ::testing::Test {
 };
 
 TEST_F(InstallWorkerTest, InstallsAndShowsEachStepInOrder) {
-  const fs::path folder = root_ / "安装 目录" / "Velomark1.511";
-  InstallInto(folder.string());
+  const fs::path folder = root_ / fs::path(u8"安装 目录") / "Velomark1.511";
+  InstallInto(folder);
 
   EXPECT_EQ(RecordedWrites(), ExpectedWrites(true));
   EXPECT_EQ(ReadFileBytes(TemporaryArchive()), PayloadBytes());
@@ -98,19 +104,23 @@ TEST_F(InstallWorkerTest, InstallsAndShowsEachStepInOrder) {
   }
   EXPECT_TRUE(fs::exists(Desktop() / "VelomarkV1.511.lnk"));
   EXPECT_EQ(ReadFileBytes(Desktop() / "VelomarkV1.511.bat"),
-            Gbk("start \"\" \"" + folder.string() + "\\Velomark1.511.exe\""));
+            Gbk("start \"\" \"" + test_support::Utf8(folder) + "\\Velomark1.511.exe\""));
 }
 
+// Linux only: on Windows the temporary-files folder is the user's own (TMP), where
+// InstallsAndShowsEachStepInOrder finds the archive.
+#ifndef _WIN32
 // The temporary archive is written to the runtime folder, which is private to the user; without
 // one, to a private folder of the user's cache.
 TEST_F(InstallWorkerTest, TheTemporaryArchiveGoesToAPrivateFolder) {
   home_.Set("XDG_RUNTIME_DIR", nullptr);
-  InstallInto((root_ / "app").string());
+  InstallInto(root_ / "app");
   EXPECT_EQ(RecordedWrites(), ExpectedWrites(true));
   const fs::path folder = home_.Home() / ".cache" / "velomark-setup";
   EXPECT_EQ(ReadFileBytes(folder / "ifisfisjfisfjisajhduosajfiasj.tmp"), PayloadBytes());
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
+#endif
 
 // Every way the installation can't start: each fails at once, with the heading, and installs
 // nothing: in particular no older archive that happens to lie at the temporary archive's name.
@@ -124,25 +134,28 @@ TEST_F(InstallWorkerTest, AnInstallationThatCantBeMadeSaysSoAndInstallsNothing) 
   std::unique_ptr<platform::File> held;
   const Case cases[] = {
       {"a file where the folder should be", [&] { std::ofstream(folder) << "in the way"; },
-       folder.string()},
+       test_support::Utf8(folder)},
       {"an empty folder text", [] {}, ""},
       {"a folder in the temporary archive's place",
-       [&] { fs::create_directory(TemporaryArchive()); }, folder.string()},
+       [&] { fs::create_directory(TemporaryArchive()); }, test_support::Utf8(folder)},
       {"the temporary archive held by another copy",
        [&] {
-         held = std::make_unique<platform::File>(
-             platform::CreateAlways(TemporaryArchive().c_str(), platform::kAttributeNormal));
+         held = std::make_unique<platform::File>(platform::CreateAlways(
+             test_support::GbkPath(TemporaryArchive()).c_str(), platform::kAttributeNormal));
          ASSERT_TRUE(held->IsOpen());
        },
-       folder.string()},
+       test_support::Utf8(folder)},
       {"an older read-only archive, complete and installable",
        [&] {
          test_support::WriteFileBytes(TemporaryArchive(), PayloadBytes());
          fs::permissions(TemporaryArchive(), fs::perms::owner_read);
        },
-       folder.string()},
+       test_support::Utf8(folder)},
+#ifndef _WIN32  // Windows keeps the user's temporary folder private with its own permissions
       {"a runtime folder that is someone else's",
-       [&] { ASSERT_EQ(chown(home_.Runtime().c_str(), 65534, 65534), 0); }, folder.string()},
+       [&] { ASSERT_EQ(chown(home_.Runtime().c_str(), 65534, 65534), 0); },
+       test_support::Utf8(folder)},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -154,13 +167,15 @@ TEST_F(InstallWorkerTest, AnInstallationThatCantBeMadeSaysSoAndInstallsNothing) 
     EXPECT_FALSE(fs::exists("/ifisfisjfisfjisajhduosajfiasj.tmp"));
 
     held.reset();
-    fs::remove_all(folder);
-    fs::remove_all(home_.Runtime());
-    fs::create_directory(home_.Runtime());
-    fs::permissions(home_.Runtime(), fs::perms::owner_all);
+    test_support::RemoveAll(folder);
+    test_support::RemoveAll(home_.ProgramTemporaryFolder());
+    fs::create_directory(home_.ProgramTemporaryFolder());
+    fs::permissions(home_.ProgramTemporaryFolder(), fs::perms::owner_all);
   }
 }
 
+// Linux only: the small volume is a tmpfs, which Windows can't mount for a test.
+#ifndef _WIN32
 // Too little room for the archive in the temporary folder, or for the members in the
 // installation folder: the installation fails before it writes anything on either volume.
 TEST_F(InstallWorkerTest, TooLittleSpaceIsFoundBeforeAnythingIsWritten) {
@@ -174,12 +189,14 @@ TEST_F(InstallWorkerTest, TooLittleSpaceIsFoundBeforeAnythingIsWritten) {
     fs::permissions(point, fs::perms::owner_all);
     const fs::path folder = small_temporary_folder ? root_ / "app" : point / "app";
 
-    InstallInto(folder.string());
+    InstallInto(folder);
     ExpectFailedAndNothingInstalled(folder);
     EXPECT_TRUE(fs::is_empty(point));
     EXPECT_TRUE(fs::is_empty(home_.Runtime()));
     EXPECT_FALSE(fs::exists(folder));
   }
 }
+
+#endif
 
 }  // namespace

@@ -7,16 +7,15 @@
 
 #include "common/text.h"
 #include "install/extract_archive.h"
+#ifdef _WIN32
+#include "platform/win32/wide_text.h"
+#else
 #include "platform/text_codec.h"
+#endif
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: zip-extract ARCHIVE DEST\n");
-    return 2;
-  }
-  // The program's paths are GBK; the command line is UTF-8.
-  const std::optional<std::string> archive = platform::Utf8ToGbk(argv[1]);
-  const std::optional<std::string> destination = platform::Utf8ToGbk(argv[2]);
+namespace {
+
+int Run(const std::optional<std::string>& archive, const std::optional<std::string>& destination) {
   if (!archive || !destination) {
     std::fprintf(stderr, "zip-extract: the paths must be writable in GBK\n");
     return 2;
@@ -24,3 +23,29 @@ int main(int argc, char** argv) {
   std::printf("%d\n", ExtractArchive(archive->c_str(), destination->c_str()));
   return 0;
 }
+
+void Usage() {
+  std::fprintf(stderr, "usage: zip-extract ARCHIVE DEST\n");
+}
+
+}  // namespace
+
+// The program's paths are GBK. The command line is UTF-16 on Windows, where the narrow one would
+// be in the system's ANSI code page; UTF-8 elsewhere.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) {
+    Usage();
+    return 2;
+  }
+  return Run(platform::WideToGbk(argv[1]), platform::WideToGbk(argv[2]));
+}
+#else
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    Usage();
+    return 2;
+  }
+  return Run(platform::Utf8ToGbk(argv[1]), platform::Utf8ToGbk(argv[2]));
+}
+#endif

@@ -103,11 +103,20 @@ void FileSink::Write(std::span<const unsigned char> bytes) {
 }
 
 void FileSink::Overwrite(std::uint64_t offset, std::span<const unsigned char> bytes) {
-  if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0 ||
-      std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
-      fseeko(file_, static_cast<off_t>(position_), SEEK_SET) != 0) {
+  if (Seek(offset) != 0 || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+      Seek(position_) != 0) {
     throw std::runtime_error("overwrite failed");
   }
+}
+
+// A 64-bit offset on every system: off_t, which fseeko takes, has 32 bits on Windows.
+int FileSink::Seek(std::uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file_, static_cast<long long>(offset), SEEK_SET);
+#else
+  static_assert(sizeof(off_t) == 8);
+  return fseeko(file_, static_cast<off_t>(offset), SEEK_SET);
+#endif
 }
 
 void FileSink::Close() {

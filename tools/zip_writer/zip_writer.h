@@ -49,6 +49,7 @@ class FileSink : public ByteSink {
   void Close();
 
  private:
+  int Seek(std::uint64_t offset);  // 0 when done, as fseek
   std::FILE* file_ = nullptr;
   std::uint64_t position_ = 0;
 };

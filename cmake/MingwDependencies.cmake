@@ -1,0 +1,14 @@
+# The Windows build's zlib, minizip, libpng and GoogleTest: built for the target from Debian's
+# source packages into the build folder (cmake/mingw-dependencies.sh), once, and found there
+# alone. pkg-config looks only at that prefix, or it would hand over the build machine's minizip.
+set(VELOMARK_MINGW_DEPENDENCIES ${CMAKE_BINARY_DIR}/deps)
+execute_process(
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/mingw-dependencies.sh ${VELOMARK_MINGW_DEPENDENCIES}
+          ${CMAKE_TOOLCHAIN_FILE}
+  RESULT_VARIABLE dependencies_result)
+if(NOT dependencies_result EQUAL 0)
+  message(FATAL_ERROR "The Windows build's libraries could not be built (${dependencies_result})")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${VELOMARK_MINGW_DEPENDENCIES}/prefix)
+set(ENV{PKG_CONFIG_LIBDIR} ${VELOMARK_MINGW_DEPENDENCIES}/prefix/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the build under wine64: the build's cross-compiling emulator, for its
+# tests and its build-time generators.
+#
+#   wine-run.sh STATE_DIR PROGRAM [ARGUMENT...]
+#
+# STATE_DIR holds the build's one Wine prefix and the home folder Wine runs with; the prefix is
+# made on the first run (wineboot -i), and its Desktop is a link to that home's Desktop. Every run
+# is cut off after VELOMARK_WINE_TIME_LIMIT seconds (300 unless set): a program that crashes shows
+# no dialog and its run fails, and nothing waits for ever.
+set -euo pipefail
+
+state=$(realpath -m "$1")
+shift
+
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64)
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+export WINEPREFIX="$state/prefix"
+export HOME="$state/home"
+export WINEDEBUG=-all
+# No menu entries for the desktop the prefix lives on; no .NET or HTML engines to offer for
+# download while the prefix is made.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+# The caller's XDG folders would decide where the prefix's Desktop points.
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_DESKTOP_DIR
+# Wine takes the Unix character set from the locale (UTF-8 here, for paths and arguments) and the
+# system's ANSI code page from the locale's name: 1252 for C.UTF-8. VELOMARK_WINE_LOCALE names
+# another one, zh_CN.UTF-8 for code page 936; the build machine may lack it, so it is made in
+# STATE_DIR/locales from Debian's locale sources and found through LOCPATH.
+export LC_ALL=C.UTF-8
+
+make_prefix() {
+  rm -rf "$WINEPREFIX" "$HOME"
+  mkdir -p "$HOME/Desktop"
+  timeout -k 10 300 "$wine" wineboot -i >/dev/null 2>&1
+  # A crash ends the program with its code instead of opening the crash dialog.
+  timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
+    /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  # Windows without a window manager to manage them: otherwise each hide or destroy waits for one.
+  timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
+    /t REG_SZ /d N /f >/dev/null 2>&1
+  timeout -k 10 60 "$wineserver" -w
+  touch "$WINEPREFIX/.velomark-ready"
+}
+
+# LOCALE: language_COUNTRY.UTF-8
+make_locale() {
+  local locale=$1 folder="$state/locales"
+  mkdir -p "$folder"
+  localedef -i "${locale%%.*}" -f UTF-8 "$folder/$locale" || [ -e "$folder/$locale/LC_CTYPE" ]
+}
+
+mkdir -p "$state"
+(
+  flock 9  # tests that start together make the prefix once
+  [ -e "$WINEPREFIX/.velomark-ready" ] || make_prefix
+  if [ -n "${VELOMARK_WINE_LOCALE:-}" ] && [ ! -e "$state/locales/$VELOMARK_WINE_LOCALE" ]; then
+    make_locale "$VELOMARK_WINE_LOCALE"
+  fi
+) 9>"$state/.prefix-lock"
+if [ -n "${VELOMARK_WINE_LOCALE:-}" ]; then
+  export LOCPATH="$state/locales" LC_ALL="$VELOMARK_WINE_LOCALE"
+fi
+
+exec timeout -k 10 "${VELOMARK_WINE_TIME_LIMIT:-300}" "$wine" "$@"

@@ -1,0 +1,190 @@
+// Files and folders on Windows: platform/files.h maps straight onto the W functions, with the
+// GBK paths converted through code page 936. A path that could reach a device is refused before
+// it reaches the system.
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/files.h"
+#include "platform/win32/device_names.h"
+#include "platform/win32/wide_text.h"
+
+namespace platform {
+namespace {
+
+// The path as the W functions take it: nothing for the empty path, bytes that aren't GBK, or a
+// device.
+std::optional<std::wstring> FilePath(const char* path) {
+  if (path == nullptr || *path == '\0') return std::nullopt;
+  std::optional<std::wstring> wide = GbkToWide(path);
+  if (!wide || NamesADevice(*wide)) return std::nullopt;
+  return wide;
+}
+
+HANDLE Win32Handle(NativeFile handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+NativeFile Native(HANDLE handle) {
+  return reinterpret_cast<NativeFile>(handle);
+}
+
+// The attributes CreateFileW and SetFileAttributesW accept for a file; FILE_ATTRIBUTE_NORMAL
+// counts only alone.
+DWORD FileAttributes(std::uint32_t attributes) {
+  const DWORD kept =
+      attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem | kAttributeArchive);
+  return kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
+FILETIME ToFiletime(FileTime time) {
+  const auto ticks = static_cast<std::uint64_t>(time.ticks);
+  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+// An open handle that isn't a disk file (a pipe, a console, a device) is closed at once.
+File DiskFileOnly(HANDLE handle) {
+  File file(Native(handle));
+  if (!file.IsOpen() || !file.IsDiskFile()) return File();
+  return file;
+}
+
+}  // namespace
+
+bool PathExists(const char* path) {
+  const auto wide = FilePath(path);
+  return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+FolderResult CreateFolder(const char* path) {
+  const auto wide = FilePath(path);
+  if (!wide) return FolderResult::kFailed;
+  if (CreateDirectoryW(wide->c_str(), nullptr)) return FolderResult::kCreated;
+  switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+      return FolderResult::kAlreadyExists;
+    case ERROR_PATH_NOT_FOUND:
+      return FolderResult::kPathNotFound;
+    default:
+      return FolderResult::kFailed;
+  }
+}
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, kNoFile);
+  }
+  return *this;
+}
+
+File::~File() {
+  Close();
+}
+
+long long File::Read(void* buffer, std::size_t size) noexcept {
+  const auto wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+  DWORD count = 0;
+  if (!ReadFile(Win32Handle(handle_), buffer, wanted, &count, nullptr)) return -1;
+  return count;
+}
+
+bool File::Write(const void* data, std::size_t size) noexcept {
+  constexpr std::size_t kMaxPiece = 1u << 30;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const auto piece = static_cast<DWORD>(std::min(size, kMaxPiece));
+    DWORD count = 0;
+    if (!WriteFile(Win32Handle(handle_), bytes, piece, &count, nullptr) || count == 0) {
+      return false;  // ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL ...
+    }
+    bytes += count;
+    size -= count;
+  }
+  return true;
+}
+
+long long File::Seek(long long offset, From from) noexcept {
+  const DWORD method = from == From::kBegin     ? FILE_BEGIN
+                       : from == From::kCurrent ? FILE_CURRENT
+                                                : FILE_END;
+  LARGE_INTEGER distance{};
+  distance.QuadPart = offset;
+  LARGE_INTEGER position{};
+  if (!SetFilePointerEx(Win32Handle(handle_), distance, &position, method)) return -1;
+  return position.QuadPart;
+}
+
+bool File::IsDiskFile() const noexcept {
+  return GetFileType(Win32Handle(handle_)) == FILE_TYPE_DISK;
+}
+
+bool File::SetTimes(const FileTimes& times) noexcept {
+  const FILETIME creation = ToFiletime(times.creation);
+  const FILETIME last_access = ToFiletime(times.last_access);
+  const FILETIME last_write = ToFiletime(times.last_write);
+  // A null pointer leaves that time as it is.
+  return SetFileTime(Win32Handle(handle_), times.creation.ticks != 0 ? &creation : nullptr,
+                     times.last_access.ticks != 0 ? &last_access : nullptr,
+                     times.last_write.ticks != 0 ? &last_write : nullptr) != 0;
+}
+
+void File::Close() noexcept {
+  if (IsOpen()) CloseHandle(Win32Handle(std::exchange(handle_, kNoFile)));
+}
+
+File OpenExistingForReading(const char* path) {
+  const auto wide = FilePath(path);
+  if (!wide) return File();
+  return DiskFileOnly(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Windows refuses to replace a read-only file. The attribute is checked here as well, since
+// Wine keeps it as Unix permission bits, which don't stop a program that runs as root.
+File CreateAlways(const char* path, std::uint32_t attributes) {
+  const auto wide = FilePath(path);
+  if (!wide) return File();
+  const DWORD existing = GetFileAttributesW(wide->c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) return File();
+  return DiskFileOnly(CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FileAttributes(attributes), nullptr));
+}
+
+bool SetAttributes(const char* path, std::uint32_t attributes) {
+  const auto wide = FilePath(path);
+  return wide && SetFileAttributesW(wide->c_str(), FileAttributes(attributes)) != 0;
+}
+
+std::optional<std::string> FullPath(const char* path) {
+  if (path == nullptr || *path == '\0') return std::nullopt;
+  const auto wide = GbkToWide(path);
+  if (!wide) return std::nullopt;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return std::nullopt;
+    if (length < full.size()) {
+      full.resize(length);
+      return WideToGbk(full);
+    }
+    full.resize(length);  // the size it needs, its terminator included
+  }
+}
+
+std::optional<std::uint64_t> FreeBytes(const char* path) {
+  const auto wide = FilePath(path);
+  ULARGE_INTEGER available{};
+  if (!wide || !GetDiskFreeSpaceExW(wide->c_str(), &available, nullptr, nullptr)) {
+    return std::nullopt;
+  }
+  return available.QuadPart;
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// The Windows steps of the process's life.
+#include <ole2.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/process_internal.h"
+#include "platform/win32/wide_text.h"
+
+namespace platform {
+namespace {
+
+bool ole_initialised = false;
+
+// The full path of the program's executable file.
+std::wstring ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::wstring();
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);  // cut short: try a larger buffer
+  }
+}
+
+}  // namespace
+
+// The current directory becomes the executable's folder, and OLE is initialised for the main
+// thread, as the shell's objects and the common dialogs expect.
+void SystemStartUp() {
+  const std::wstring executable = ExecutablePath();
+  const std::size_t separator = executable.find_last_of(L"\\/");
+  if (separator != std::wstring::npos) {
+    SetCurrentDirectoryW(executable.substr(0, separator + 1).c_str());
+  }
+  if (!ole_initialised) ole_initialised = SUCCEEDED(OleInitialize(nullptr));
+}
+
+void SystemShutDown() noexcept {
+  if (ole_initialised) OleUninitialize();
+  ole_initialised = false;
+}
+
+// A message box of its own, owned by no window, from whichever thread fails.
+void ReportFatalErrorByDefault(const std::string& message_gbk) {
+  ReportFatalErrorOnStandardError(message_gbk.c_str());
+  const std::wstring message = GbkToWide(message_gbk).value_or(L"Fatal error");
+  MessageBoxW(nullptr, message.c_str(), L"Velomark Setup",
+              MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+}  // namespace platform

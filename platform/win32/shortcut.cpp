@@ -1,0 +1,55 @@
+// The shortcut through the system's shell-link object: IShellLinkW for the fields and
+// IPersistFile to save it, on the calling thread's own COM initialisation.
+#include <objidl.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/shortcut.h"
+#include "platform/win32/com.h"
+#include "platform/win32/wide_text.h"
+
+namespace platform {
+namespace {
+
+constexpr int kShowCommand = SW_SHOW;  // 5, not SW_SHOWNORMAL
+
+std::optional<std::wstring> Wide(const char* gbk) {
+  return GbkToWide(gbk == nullptr ? "" : gbk);
+}
+
+}  // namespace
+
+int CreateShortcut(const char* shortcut_file, const char* target, const char* description,
+                   const char* arguments, const char* working_directory) {
+  // Every field must be GBK: one that isn't gives no shortcut rather than a wrong one.
+  const auto file = Wide(shortcut_file);
+  const auto path = Wide(target);
+  const auto comment = Wide(description);
+  const auto parameters = Wide(arguments);
+  const auto folder = Wide(working_directory);
+  if (!file || !path || !comment || !parameters || !folder) return 0;
+
+  // The worker has no COM of its own; this initialisation is undone before the call returns,
+  // after the objects below are released.
+  const ComApartment apartment(COINIT_APARTMENTTHREADED);
+  ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              link.Receive()))) {
+    return 0;
+  }
+  const ComPtr<IPersistFile> persist = link.As<IPersistFile>(IID_IPersistFile);
+  if (!persist) return 0;
+
+  // Their results don't decide anything: the saved file is what counts.
+  link->SetPath(path->c_str());
+  link->SetShowCmd(kShowCommand);
+  link->SetDescription(comment->c_str());
+  link->SetArguments(parameters->c_str());
+  link->SetWorkingDirectory(folder->c_str());
+  return SUCCEEDED(persist->Save(file->c_str(), TRUE)) ? 1 : 0;
+}
+
+}  // namespace platform

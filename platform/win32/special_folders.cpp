@@ -1,0 +1,59 @@
+#include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/special_folders.h"
+#include "platform/win32/wide_text.h"
+
+namespace platform {
+namespace {
+
+// SHGetFolderPathW without CSIDL_FLAG_CREATE: S_OK only when the folder exists; a missing one is
+// reported as missing, not created.
+std::optional<std::wstring> ShellFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) {
+    return std::nullopt;
+  }
+  return std::wstring(path);
+}
+
+// GetTempPathW: the user's own temporary-files folder (TMP, TEMP or the profile's), which the
+// system keeps private to the user. Created, one level, when it is missing.
+std::optional<std::wstring> TemporaryFolder() {
+  wchar_t path[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+  if (length == 0 || length > MAX_PATH) return std::nullopt;
+  if (!CreateDirectoryW(path, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    return std::nullopt;
+  }
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  return std::wstring(path, length);
+}
+
+}  // namespace
+
+std::optional<std::string> SpecialFolderPath(int number) {
+  std::optional<std::wstring> path;
+  switch (number) {
+    case 3:
+      path = ShellFolder(CSIDL_DESKTOPDIRECTORY);
+      break;
+    case 8:
+      path = ShellFolder(CSIDL_APPDATA);
+      break;
+    case 11:
+      path = TemporaryFolder();
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (!path) return std::nullopt;
+  return WideToGbk(*path);
+}
+
+}  // namespace platform

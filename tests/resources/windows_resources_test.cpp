@@ -1,0 +1,103 @@
+// The executable's resources as Windows reads them from a program that carries them: the version
+// information, the manifest and the icon.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring OwnPath() {
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return path;
+}
+
+// The bytes of resource `name` of type `type` in this program.
+std::string ResourceBytes(const wchar_t* type, const wchar_t* name) {
+  const HRSRC found = FindResourceW(nullptr, name, type);
+  if (found == nullptr) return std::string();
+  const HGLOBAL loaded = LoadResource(nullptr, found);
+  const auto* bytes = static_cast<const char*>(LockResource(loaded));
+  return bytes == nullptr ? std::string() : std::string(bytes, SizeofResource(nullptr, found));
+}
+
+class VersionInformation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::wstring path = OwnPath();
+    DWORD ignored = 0;
+    data_.resize(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+    ASSERT_FALSE(data_.empty());
+    ASSERT_TRUE(
+        GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(data_.size()), data_.data()));
+  }
+
+  // A string of the Chinese (PRC), Unicode block.
+  std::wstring String(const std::wstring& name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring key = L"\\StringFileInfo\\080404B0\\" + name;
+    if (!VerQueryValueW(data_.data(), key.c_str(), &value, &length) || length == 0) {
+      return L"(missing)";
+    }
+    return std::wstring(static_cast<const wchar_t*>(value));
+  }
+
+  std::vector<unsigned char> data_;
+};
+
+TEST_F(VersionInformation, FileAndProductVersion1511) {
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(data_.data(), L"\\", &value, &length));
+  ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010005u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00010001u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010005u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00010001u);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+}
+
+TEST_F(VersionInformation, ChineseUnicodeStrings) {
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(data_.data(), L"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(length, 4u);
+  const auto* translation = static_cast<const WORD*>(value);
+  EXPECT_EQ(translation[0], 0x0804);  // Chinese (PRC)
+  EXPECT_EQ(translation[1], 0x04B0);  // Unicode
+  for (const wchar_t* name : {L"FileDescription", L"ProductName", L"Comments"}) {
+    EXPECT_EQ(String(name), L"Velomark Setup") << name;
+  }
+  EXPECT_EQ(String(L"FileVersion"), L"1.5.1.1");
+  EXPECT_EQ(String(L"ProductVersion"), L"1.5.1.1");
+}
+
+TEST(Manifest, AsksForCommonControls6AsInvokerAndDpiAware) {
+  const std::string manifest =
+      ResourceBytes(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));  // RT_MANIFEST, the process's
+  ASSERT_FALSE(manifest.empty());
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos);
+  EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+  EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+}
+
+TEST(Icon, OneImageOf32By32) {
+  const std::string group =
+      ResourceBytes(MAKEINTRESOURCEW(14), MAKEINTRESOURCEW(1));  // RT_GROUP_ICON
+  ASSERT_GE(group.size(), 6u + 14u);
+  EXPECT_EQ(group[2], 1) << "an icon group";
+  EXPECT_EQ(group[4], 1) << "one image";
+  EXPECT_EQ(static_cast<unsigned char>(group[6]), 32) << "width";
+  EXPECT_EQ(static_cast<unsigned char>(group[7]), 32) << "height";
+  const HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  EXPECT_NE(icon, nullptr);
+}
+
+}  // namespace
