@@ -449,6 +449,7 @@ void BuildWindow(const WindowDescription& description) {
   NameControls(built);
   Stack(built);
   Win32Controls live(built);
+  for (const layer::ControlState& control : built.state.controls) live.ApplyVisibility(control);
   layer::ShowPage(built.state, live, 0);
   if (description.on_created != nullptr) description.on_created();
   ShowWindow(built.window, SW_SHOWNORMAL);

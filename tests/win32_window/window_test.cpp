@@ -202,8 +202,11 @@ TEST_F(Win32WindowTest, WritesFromAnotherThreadAreShownInOrderBeforeTheyReturn) 
   EXPECT_TRUE(IsWindowVisible(Live(标签8)));
 }
 
+// The report on one line, which the death tests' expressions read across.
 void ReportOnStandardError(const std::string& message) {
-  std::fprintf(stderr, "fatal: %s\n", platform::GbkToUtf8(message).value_or("?").c_str());
+  std::string line = platform::GbkToUtf8(message).value_or("?");
+  for (char& c : line) c = c == '\n' ? ' ' : c;
+  std::fprintf(stderr, "fatal: %s\n", line.c_str());
 }
 
 using Win32WindowDeathTest = Win32WindowTest;
