@@ -118,6 +118,8 @@ HFONT ControlFont(const Font& font, std::vector<GdiObject>& fonts) {
   return static_cast<HFONT>(fonts.back().get());
 }
 
+// Every control clips its siblings, so that the stacking order decides what shows where two
+// overlap, not the order they happen to paint in.
 HWND MakeControl(const ControlDescription& description, HWND parent, int id) {
   const std::wstring text = Wide(description.text);
   const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
@@ -128,29 +130,29 @@ HWND MakeControl(const ControlDescription& description, HWND parent, int id) {
   const int h = description.height;
   switch (description.type) {
     case ControlType::kPictureBox:
-      return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_OWNERDRAW, x, y, w, h, parent, menu,
-                             instance, nullptr);
+      return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS | SS_OWNERDRAW, x, y, w,
+                             h, parent, menu, instance, nullptr);
     case ControlType::kTabPanel:
       return CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_CLIPSIBLINGS, x,
                              y, w, h, parent, menu, instance, nullptr);
     case ControlType::kButton:
       return CreateWindowExW(0, L"BUTTON", text.c_str(),
-                             WS_CHILD | WS_TABSTOP | BS_MULTILINE |
+                             WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_MULTILINE |
                                  (description.default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
                              x, y, w, h, parent, menu, instance, nullptr);
     case ControlType::kLabel:
       return CreateWindowExW(
           0, L"STATIC", text.c_str(),
-          WS_CHILD | SS_NOPREFIX |
+          WS_CHILD | WS_CLIPSIBLINGS | SS_NOPREFIX |
               (description.word_wrap ? SS_LEFT : SS_LEFTNOWORDWRAP | SS_CENTERIMAGE),
           x, y, w, h, parent, menu, instance, nullptr);
     case ControlType::kEditBox:
       return CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(),
-                             WS_CHILD | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, x, y, w, h, parent,
-                             menu, instance, nullptr);
+                             WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, x,
+                             y, w, h, parent, menu, instance, nullptr);
     case ControlType::kProgressBar: {
-      HWND bar = CreateWindowExW(WS_EX_STATICEDGE, PROGRESS_CLASSW, L"", WS_CHILD, x, y, w, h,
-                                 parent, menu, instance, nullptr);
+      HWND bar = CreateWindowExW(WS_EX_STATICEDGE, PROGRESS_CLASSW, L"", WS_CHILD | WS_CLIPSIBLINGS,
+                                 x, y, w, h, parent, menu, instance, nullptr);
       SendMessageW(bar, PBM_SETRANGE32, 0, 100);
       SendMessageW(bar, PBM_SETPOS, 0, 0);
       return bar;
