@@ -1,10 +1,10 @@
-// StartDetachedThread: the body runs once, on a thread of its own, and nothing waits for it.
+// StartDetachedThread: the body runs on a thread of its own, which nothing joins.
 #include "platform/threads.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
+#include <semaphore>
 #include <thread>
 
 #include "platform/lifecycle.h"
@@ -12,14 +12,15 @@
 
 namespace {
 
-struct Seen {
-  std::thread::id thread;
-  bool main_thread = true;
-};
-std::promise<Seen> seen;
+// What the body saw, handed over by the semaphore: the body touches nothing after releasing it.
+std::thread::id body_thread;
+bool body_on_main_thread = true;
+std::binary_semaphore body_done(0);
 
 void Body() {
-  seen.set_value(Seen{std::this_thread::get_id(), platform::IsMainThread()});
+  body_thread = std::this_thread::get_id();
+  body_on_main_thread = platform::IsMainThread();
+  body_done.release();
 }
 
 TEST(StartDetachedThread, RunsTheBodyOnAnotherThread) {
@@ -27,11 +28,10 @@ TEST(StartDetachedThread, RunsTheBodyOnAnotherThread) {
   platform::StartUp();  // records this thread as the main one
   std::filesystem::current_path(before);
   ASSERT_TRUE(platform::IsMainThread());
-  std::future<Seen> result = seen.get_future();
   ASSERT_TRUE(platform::StartDetachedThread(Body));
-  const Seen body = result.get();  // the time limit of the run stops a body that never runs
-  EXPECT_NE(body.thread, std::this_thread::get_id());
-  EXPECT_FALSE(body.main_thread);
+  body_done.acquire();  // the time limit of the run stops a body that never runs
+  EXPECT_NE(body_thread, std::this_thread::get_id());
+  EXPECT_FALSE(body_on_main_thread);
 }
 
 }  // namespace
