@@ -124,7 +124,7 @@ std::filesystem::path BuildMachinePath(const std::string& unix_path) {
 }
 
 std::string HostPath(const std::filesystem::path& path) {
-  return path.string();
+  return std::filesystem::absolute(path).string();  // the command runs from the root folder
 }
 
 HostCommandResult RunHostCommand(const std::vector<std::string>& arguments,
