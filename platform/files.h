@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/file_time.h"
 
@@ -41,11 +42,17 @@ class File {
  public:
   File() = default;
   explicit File(NativeFile handle) noexcept : handle_(handle < 0 ? kNoFile : handle) {}
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
+  File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = std::exchange(other.handle_, kNoFile);
+    }
+    return *this;
+  }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  ~File();
+  ~File() { Close(); }
 
   bool IsOpen() const noexcept { return handle_ != kNoFile; }
   NativeFile Handle() const noexcept { return handle_; }

@@ -108,20 +108,6 @@ FolderResult CreateFolder(const char* path) {
   }
 }
 
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, kNoFile);
-  }
-  return *this;
-}
-
-File::~File() {
-  Close();
-}
-
 long long File::Read(void* buffer, std::size_t size) noexcept {
   for (;;) {
     const ssize_t count = read(Descriptor(handle_), buffer, size);

@@ -73,20 +73,6 @@ FolderResult CreateFolder(const char* path) {
   }
 }
 
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, kNoFile);
-  }
-  return *this;
-}
-
-File::~File() {
-  Close();
-}
-
 long long File::Read(void* buffer, std::size_t size) noexcept {
   const auto wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
   DWORD count = 0;
