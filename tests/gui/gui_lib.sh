@@ -55,8 +55,12 @@ private_home() {
 start_setup() {
   "$SETUP" >"$WORK/setup.log" 2>&1 &
   APP_PID=$!
-  WINDOW=$(xdotool search --sync --onlyvisible --name '^Velomark V1.511 Setup$' | head -n 1)
+  WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Velomark V1.511 Setup$' |
+    head -n 1) || true
   [ -n "$WINDOW" ] || fail "the window did not appear"
+  # Keys go to the window only once it has the input focus, which a slow start (under the
+  # sanitizers) may not have given it yet.
+  timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
   sleep 0.3
 }
 
