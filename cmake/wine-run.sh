@@ -42,8 +42,20 @@ make_prefix() {
   # Windows without a window manager to manage them: otherwise each hide or destroy waits for one.
   timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
     /t REG_SZ /d N /f >/dev/null 2>&1
+  # The fonts a Windows system has: Wine's own (Tahoma, Marlett for the caption buttons), a face
+  # with Arial's metrics (Liberation Sans, found through the system) and Chinese glyphs linked to
+  # the Latin faces, as Windows links them, so that Chinese texts show in either code page.
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun \
+    /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  local face
+  for face in 'Liberation Sans' Arial; do
+    timeout -k 10 60 "$wine" reg add \
+      'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+      /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  done
   timeout -k 10 60 "$wineserver" -w
-  touch "$WINEPREFIX/.velomark-ready"
+  touch "$WINEPREFIX/.velomark-ready-2"
 }
 
 # LOCALE: language_COUNTRY.UTF-8
@@ -56,13 +68,15 @@ make_locale() {
 mkdir -p "$state"
 (
   flock 9  # tests that start together make the prefix once
-  [ -e "$WINEPREFIX/.velomark-ready" ] || make_prefix
+  [ -e "$WINEPREFIX/.velomark-ready-2" ] || make_prefix
   if [ -n "${VELOMARK_WINE_LOCALE:-}" ] && [ ! -e "$state/locales/$VELOMARK_WINE_LOCALE" ]; then
     make_locale "$VELOMARK_WINE_LOCALE"
   fi
 ) 9>"$state/.prefix-lock"
+# The locale is given to Wine alone: this shell, started before LOCPATH was set, can't load it.
+locale=()
 if [ -n "${VELOMARK_WINE_LOCALE:-}" ]; then
-  export LOCPATH="$state/locales" LC_ALL="$VELOMARK_WINE_LOCALE"
+  locale=(env LOCPATH="$state/locales" LC_ALL="$VELOMARK_WINE_LOCALE")
 fi
 
-exec timeout -k 10 "${VELOMARK_WINE_TIME_LIMIT:-300}" "$wine" "$@"
+exec "${locale[@]}" timeout -k 10 "${VELOMARK_WINE_TIME_LIMIT:-300}" "$wine" "$@"

@@ -111,7 +111,8 @@ HFONT ControlFont(const Font& font, std::vector<GdiObject>& fonts) {
   if (font.pixel_height > 0) {
     face.lfHeight = -font.pixel_height;  // the character height, without internal leading
     face.lfWidth = 0;
-    face.lfFaceName[0] = L'\0';  // the system's default face for the character set
+    face.lfCharSet = DEFAULT_CHARSET;
+    face.lfFaceName[0] = L'\0';  // the system's default face for the default character set
   }
   face.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
   fonts.emplace_back(CreateFontIndirectW(&face));
@@ -361,7 +362,12 @@ void MoveFocus(LoadedWindow& window, bool backwards) {
 // button of the page shown wherever the focus is (and does nothing where there is none), Tab
 // moves the focus, Esc closes. Whether the key was handled.
 bool HandleKey(LoadedWindow& window, const MSG& message) {
-  if (message.message != WM_KEYDOWN || window.state.destroyed) return false;
+  // While no control has the focus (the focused one was disabled, as Install is while the
+  // installation runs), the system gives the window its keys as system keys without Alt; they
+  // mean there what they mean anywhere, so that Esc still closes.
+  const bool without_focus = message.message == WM_SYSKEYDOWN && message.hwnd == window.window &&
+                             (message.lParam & (LPARAM{1} << 29)) == 0;
+  if ((message.message != WM_KEYDOWN && !without_focus) || window.state.destroyed) return false;
   if (message.hwnd != window.window && !IsChild(window.window, message.hwnd)) return false;
   switch (message.wParam) {
     case VK_RETURN:

@@ -6,6 +6,11 @@
 WORK=${VELOMARK_GUI_WORK:-$(mktemp -d /tmp/velomark-gui.XXXXXX)}
 XVFB_PID=
 APP_PID=
+# The program runs without a session bus (the accessibility test starts its own). Named as a
+# socket that isn't there, the bus is found missing at once; left unnamed, the D-Bus library that
+# the toolkit's accessibility bridge asks for it at start-up forks the program to launch one, and
+# that child can hang for good in a sanitized build.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-session-bus"
 
 gui_cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
@@ -52,12 +57,25 @@ private_home() {
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# Whether the program still runs and, if it does, where each of its threads is.
+program_state() {
+  if kill -0 "$APP_PID" 2>/dev/null; then
+    echo "the program still runs; its threads:"
+    timeout 60 gdb -p "$APP_PID" -batch -ex 'thread apply all bt 12' 2>/dev/null |
+      grep -E '^(Thread|#)' || true
+  else
+    local code=0
+    wait "$APP_PID" || code=$?
+    echo "the program ended with $code"
+  fi
+}
+
 start_setup() {
   "$SETUP" >"$WORK/setup.log" 2>&1 &
   APP_PID=$!
   WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Velomark V1.511 Setup$' |
     head -n 1) || true
-  [ -n "$WINDOW" ] || fail "the window did not appear"
+  [ -n "$WINDOW" ] || fail "the window did not appear ($(program_state))"
   # Keys go to the window only once it has the input focus, which a slow start (under the
   # sanitizers) may not have given it yet.
   timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true

@@ -160,6 +160,22 @@ TEST_F(Win32WindowTest, EscapeClosesTheWindowOnEveryPage) {
   EXPECT_FALSE(IsWindow(CurrentWindow()->window));
 }
 
+// While the installation runs, Cancel is disabled; had it the focus, nothing has it then, and the
+// system gives the window its keys as system keys. Esc must still close; Alt+Esc is not Esc.
+TEST_F(Win32WindowTest, EscapeClosesWhenTheFocusedButtonWasDisabled) {
+  ShowPage(2);
+  SetFocus(Live(按钮2));
+  WriteProperty(SetupWindow, 按钮2, platform::kPropertyDisabled, 1);
+  ASSERT_EQ(GetFocus(), nullptr);
+  constexpr LPARAM kAltDown = LPARAM{1} << 29;
+  PostMessageW(CurrentWindow()->window, WM_SYSKEYDOWN, VK_ESCAPE, kAltDown);
+  platform::win32::ProcessPendingMessages();
+  EXPECT_FALSE(CurrentWindow()->state.destroyed);
+  PostMessageW(CurrentWindow()->window, WM_SYSKEYDOWN, VK_ESCAPE, 0);
+  platform::win32::ProcessPendingMessages();
+  EXPECT_TRUE(CurrentWindow()->state.destroyed);
+}
+
 TEST_F(Win32WindowTest, TextsAndPositionsReadBackAsWritten) {
   WriteProperty(SetupWindow, 编辑框1, platform::kEditBoxText, Gbk("D:\\安装 目录").c_str());
   EXPECT_EQ(ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText).Get(),

@@ -1,0 +1,257 @@
+#!/usr/bin/env bash
+# velomark-setup.exe under Wine in a private X server, driven with keys like a user: whole
+# installations checked with independent readers (unzip, zipinfo, lnkinfo), a typed folder, the
+# browse dialog, Esc during an installation and the run after it, a failed installation, and the
+# texts of every page as a Windows program of the same session reads them.
+#   wine_e2e.sh LOCALE SETUP_EXE PAYLOAD LARGE_SETUP_EXE PROBE_EXE
+# LOCALE is C.UTF-8 (Wine's ANSI code page 1252) or zh_CN.UTF-8 (936).
+set -euo pipefail
+LOCALE=$1
+SETUP_EXE=$2
+PAYLOAD=$3
+LARGE_SETUP_EXE=$4  # the same program with one member of 512 MiB
+PROBE_EXE=$5
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../gui/gui_lib.sh"
+
+WINE_RUN=$here/../../cmake/wine-run.sh
+STATE=$WORK/wine
+ANSI_CODE_PAGE=1252
+if [ "$LOCALE" != C.UTF-8 ]; then
+  export VELOMARK_WINE_LOCALE=$LOCALE
+  ANSI_CODE_PAGE=936
+fi
+WINESERVER=/usr/lib/wine/wineserver64
+[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
+CAPTION="Velomark V1.511 Setup"
+
+# Wine's processes end with the X server they draw on.
+wine_cleanup() {
+  WINEPREFIX="$STATE/prefix" timeout -k 5 30 "$WINESERVER" -k 2>/dev/null || true
+  gui_cleanup
+}
+trap wine_cleanup EXIT
+
+wine_run() { "$WINE_RUN" "$STATE" "$@"; }
+
+start_xvfb
+# The prefix is made once (its Desktop links to its own home's Desktop); the programs run from C:.
+wine_run 'C:\windows\system32\cmd.exe' /c exit 0 || fail "Wine did not start"
+DRIVE_C=$STATE/prefix/drive_c
+USER_FOLDER=$DRIVE_C/users/$(id -un)
+DESKTOP=$STATE/home/Desktop
+cp "$SETUP_EXE" "$DRIVE_C/velomark-setup.exe"
+cp "$LARGE_SETUP_EXE" "$DRIVE_C/velomark-setup-large.exe"
+cp "$PROBE_EXE" "$DRIVE_C/wine-probe.exe"
+DEFAULT_FOLDER=$USER_FOLDER/AppData/Roaming/Velomark1.511
+DEFAULT_FOLDER_TEXT="C:\\users\\$(id -un)\\AppData\\Roaming\\Velomark1.511"
+TEMPORARY_ARCHIVE=$USER_FOLDER/Temp/ifisfisjfisfjisajhduosajfiasj.tmp
+
+# Every scenario starts from a prefix with nothing installed.
+clean_prefix() {
+  rm -rf "$DEFAULT_FOLDER" "$DRIVE_C/安装 目录" "$DRIVE_C/Tools" "$TEMPORARY_ARCHIVE"
+  rm -rf "${DESKTOP:?}"/*
+}
+
+start_wine_setup() {  # start_wine_setup PROGRAM_ON_C
+  "$WINE_RUN" "$STATE" "C:\\$1" >"$WORK/setup.log" 2>&1 &
+  APP_PID=$!
+  WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name "^$CAPTION\$" | head -n 1) || true
+  [ -n "$WINDOW" ] || fail "the window did not appear"
+  [ "$(xdotool getwindowname "$WINDOW")" = "$CAPTION" ] || fail "the X window's name"
+  timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+  sleep 0.3
+}
+
+# The visible controls of the window, one per line: class, a tab, text (UTF-8).
+page_texts() { wine_run 'C:\wine-probe.exe' texts "$CAPTION" 2>/dev/null | tr -d '\r'; }
+
+# Waits until the window shows every line given (class, tab, text), then returns.
+wait_for_texts() {
+  local texts line missing
+  for _ in $(seq 1 40); do
+    texts=$(page_texts)
+    missing=
+    for line in "$@"; do
+      grep -qxF -- "$line" <<<"$texts" || missing=$line
+    done
+    [ -z "$missing" ] && return 0
+    sleep 0.25
+  done
+  fail "the window does not show \"$missing\"; it shows:
+$texts"
+}
+
+WELCOME=($'Static\t欢迎来到' $'Static\tVelomarkV1.511' $'Static\tSetup'
+  $'Static\t此向导将帮助您完成 Velomark 的安装。' $'Button\t下一步' $'Button\t取消')
+location_page() {  # location_page FOLDER_TEXT
+  LOCATION=($'Static\t请选择安装位置：' $'Static\t至少需要10MB 的空间' "Edit	$1"
+    $'Button\t...' $'Button\t安装' $'Button\t取消')
+}
+FINISHED=($'Static\t您已成功安装' $'Static\t点击“完成”退出' $'Button\t完成')
+FAILED=($'Static\t安装失败' $'Button\t完成')
+
+# The installed tree equals the payload: bytes, the members' times taken as UTC, and no
+# read-only, hidden or system attribute (Wine reports a plain file as "archive").
+check_installed() {  # check_installed FOLDER FOLDER_TEXT
+  local folder=$1 folder_text=$2 member stored written attributes
+  for member in 1.ec wke.dll Velomark1.511.exe; do
+    cmp -s <(unzip -p "$PAYLOAD" "$member") "$folder/$member" || fail "$member differs from the archive"
+    stored=$(TZ=UTC zipinfo -T "$PAYLOAD" "$member" | awk '{print $7}')
+    written=$(date -u -r "$folder/$member" +%Y%m%d.%H%M%S)
+    [ "$stored" = "$written" ] || fail "$member has time $written, the archive says $stored"
+    attributes=$(wine_run 'C:\wine-probe.exe' attributes "$folder_text\\$member" 2>/dev/null |
+      tr -d '\r')
+    [ $((attributes & 0x7)) = 0 ] || fail "$member has attributes $attributes"
+  done
+}
+
+check_desktop() {  # check_desktop FOLDER_TEXT EXPECTED_LAUNCHER_LINE
+  local folder_text=$1 line=$2 info
+  cmp -s "$DESKTOP/VelomarkV1.511.bat" <(printf '%s' "$line" | iconv -f UTF-8 -t GBK) ||
+    fail "launcher: $(od -c "$DESKTOP/VelomarkV1.511.bat" | head -5)"
+  info=$(lnkinfo -c "windows-$ANSI_CODE_PAGE" "$DESKTOP/VelomarkV1.511.lnk" | tr -s '\t ' '  ')
+  # The link's target path is stored in the ANSI code page; Windows adds it in UTF-16 when the
+  # code page can't hold it, Wine's shell link object does not (its "?" stand for the rest), so
+  # there only the folder's own strings, which are UTF-16, show it whole.
+  local target=" Local path : $folder_text\\Velomark1.511.exe"
+  if ! iconv -f UTF-8 -t "CP$ANSI_CODE_PAGE" <<<"$folder_text" >/dev/null 2>&1; then
+    target=" Local path : $(LC_ALL=C.UTF-8 sed 's/[^ -~]/?/g' <<<"$folder_text")\\Velomark1.511.exe"
+  fi
+  grep -qxF "$target" <<<"$info" || fail "shortcut target: $info"
+  grep -qxF " Working directory : $folder_text" <<<"$info" || fail "shortcut working directory: $info"
+  grep -qxF " Description : Velomark1.511" <<<"$info" || fail "shortcut description: $info"
+  # The header's show command, at byte 60: SW_SHOW.
+  [ "$(od -A n -t u4 -j 60 -N 4 "$DESKTOP/VelomarkV1.511.lnk" | tr -d ' ')" = 5 ] ||
+    fail "the shortcut's show command is not SW_SHOW"
+}
+
+finish() {  # the finished page has the focus on Finish: Space ends the program with 0
+  key space
+  wait_for_setup
+  [ "$EXIT_CODE" = 0 ] || fail "Finish ended the program with $EXIT_CODE"
+}
+passed=0
+
+# Enter, Enter, the finished page, Finish; the texts of every page on the way.
+echo "$LOCALE: Enter, Enter, Finish"
+clean_prefix
+start_wine_setup velomark-setup.exe
+wait_for_texts "${WELCOME[@]}"
+key Return
+location_page "$DEFAULT_FOLDER_TEXT"
+wait_for_texts "${LOCATION[@]}"
+[ -d "$DEFAULT_FOLDER" ] || fail "Next did not create the default folder"
+key Return
+wait_for_texts "${FINISHED[@]}"
+cmp -s "$TEMPORARY_ARCHIVE" "$PAYLOAD" || fail "the temporary archive differs from the payload"
+check_installed "$DEFAULT_FOLDER" "$DEFAULT_FOLDER_TEXT"
+check_desktop "$DEFAULT_FOLDER_TEXT" "start $DEFAULT_FOLDER_TEXT\\Velomark1.511.exe"
+finish
+passed=$((passed + 1))
+
+# A typed folder with Chinese characters and a space: the launcher quotes it.
+echo "$LOCALE: a typed folder"
+clean_prefix
+start_wine_setup velomark-setup.exe
+key Return
+location_page "$DEFAULT_FOLDER_TEXT"
+wait_for_texts "${LOCATION[@]}"
+key End shift+Home BackSpace
+typed='C:\安装 目录\Velomark'
+type_text "$typed"
+location_page "$typed"
+wait_for_texts "${LOCATION[@]}"
+key Return  # Enter presses Install wherever the focus is
+wait_for_texts "${FINISHED[@]}"
+check_installed "$DRIVE_C/安装 目录/Velomark" "$typed"
+check_desktop "$typed" "start \"\" \"$typed\\Velomark1.511.exe\""
+finish
+passed=$((passed + 1))
+
+# The browse dialog: OK on a new name creates that folder and shows it; Cancel changes nothing.
+browse() {
+  key Tab  # from the edit box to the browse button
+  key space
+  DIALOG=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Save As|另存为)$' |
+    head -n 1) || true
+  [ -n "$DIALOG" ] || fail "the browse dialog did not show"
+  timeout 10 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
+  sleep 0.5
+}
+echo "$LOCALE: the browse dialog"
+clean_prefix
+start_wine_setup velomark-setup.exe
+key Return
+location_page "$DEFAULT_FOLDER_TEXT"
+wait_for_texts "${LOCATION[@]}"
+browse
+type_text 'C:\Tools'  # over the proposed name, which the dialog shows selected
+key Return
+location_page 'C:\Tools'
+wait_for_texts "${LOCATION[@]}"
+[ -d "$DRIVE_C/Tools" ] || fail "OK in the browse dialog did not create C:\\Tools"
+timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+key shift+Tab  # back to the edit box, from where Tab reaches the browse button again
+browse
+key Escape
+wait_for_texts "${LOCATION[@]}"
+timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+key Return
+wait_for_texts "${FINISHED[@]}"
+check_installed "$DRIVE_C/Tools" 'C:\Tools'
+finish
+passed=$((passed + 1))
+
+# Esc while the installation runs ends the program at once with 0, the installation cut off; a
+# second run installs into the same folder all the same.
+echo "$LOCALE: Esc while installing, then a second run"
+clean_prefix
+big=$DEFAULT_FOLDER/big.bin
+start_wine_setup velomark-setup-large.exe
+key Return
+location_page "$DEFAULT_FOLDER_TEXT"
+wait_for_texts "${LOCATION[@]}"
+xdotool key Return
+for _ in $(seq 1 200); do
+  [ -e "$big" ] && break
+  sleep 0.05
+done
+[ ! -e "$DESKTOP/VelomarkV1.511.bat" ] || fail "the installation was over before Esc"
+xdotool key Escape
+wait_for_setup
+[ "$EXIT_CODE" = 0 ] || fail "Esc while installing ended the program with $EXIT_CODE"
+size=$(stat -c %s "$big" 2>/dev/null || echo 0)
+[ "$size" -lt 536870912 ] || fail "the installation was not cut off"
+[ ! -e "$DESKTOP/VelomarkV1.511.lnk" ] || fail "the cut-off installation went on"
+start_wine_setup velomark-setup-large.exe
+key Return
+wait_for_texts "${LOCATION[@]}"
+key Return
+for _ in $(seq 1 600); do
+  [ -f "$DESKTOP/VelomarkV1.511.bat" ] && break
+  sleep 0.1
+done
+wait_for_texts "${FINISHED[@]}"
+[ "$(stat -c %s "$big")" = 536870912 ] || fail "big.bin is not complete after the second run"
+finish
+passed=$((passed + 1))
+
+# A read-only file under a member's name: the installation fails, says so and leaves nothing on
+# the desktop.
+echo "$LOCALE: a failed installation"
+clean_prefix
+mkdir -p "$DEFAULT_FOLDER"
+echo "the user's own file" >"$DEFAULT_FOLDER/wke.dll"
+chmod a-w "$DEFAULT_FOLDER/wke.dll"
+start_wine_setup velomark-setup.exe
+key Return
+wait_for_texts "${LOCATION[@]}"
+key Return
+wait_for_texts "${FAILED[@]}"
+[ -z "$(ls -A "$DESKTOP")" ] || fail "a failed installation left desktop files: $(ls "$DESKTOP")"
+[ "$(cat "$DEFAULT_FOLDER/wke.dll")" = "the user's own file" ] || fail "the read-only file changed"
+finish
+passed=$((passed + 1))
+
+echo "$LOCALE: $passed passed, 0 failed"

@@ -1,0 +1,96 @@
+// What a Windows program of the same session sees of the setup program, for the end-to-end
+// scripts; every text is printed as UTF-8, one item per line.
+//   wine-probe texts CAPTION      the visible controls of the top-level window named CAPTION:
+//                                 class, text and, for a progress bar, its position
+//   wine-probe attributes PATH... the attributes of each file, as GetFileAttributesW gives them
+// Exit code 1 when the window or a file is not there.
+#include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
+                      nullptr, nullptr);
+  return out;
+}
+
+// The text as the control itself answers it (an edit box keeps what was typed only there); the
+// message crosses to the setup program's thread, which must answer within five seconds.
+std::wstring TextOf(HWND control) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) {
+    return L"<no answer>";
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, 5000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+BOOL CALLBACK PrintControl(HWND control, LPARAM) {
+  if (!IsWindowVisible(control)) return TRUE;
+  const std::wstring class_name = ClassOf(control);
+  std::string line = Utf8(class_name) + "\t" + Utf8(TextOf(control));
+  if (class_name == PROGRESS_CLASSW) {
+    DWORD_PTR position = 0;
+    SendMessageTimeoutW(control, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &position);
+    line += std::to_string(position);
+  }
+  std::printf("%s\n", line.c_str());
+  return TRUE;
+}
+
+int PrintTexts(const wchar_t* caption) {
+  HWND window = FindWindowW(nullptr, caption);
+  if (window == nullptr) {
+    std::fprintf(stderr, "wine-probe: no window named so\n");
+    return 1;
+  }
+  EnumChildWindows(window, PrintControl, 0);
+  return 0;
+}
+
+int PrintAttributes(const std::vector<const wchar_t*>& paths) {
+  int status = 0;
+  for (const wchar_t* path : paths) {
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      std::printf("missing\n");
+      status = 1;
+    } else {
+      std::printf("0x%lx\n", static_cast<unsigned long>(attributes));
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring_view command = argc > 1 ? argv[1] : L"";
+  if (command == L"texts" && argc == 3) return PrintTexts(argv[2]);
+  if (command == L"attributes" && argc > 2) {
+    return PrintAttributes(std::vector<const wchar_t*>(argv + 2, argv + argc));
+  }
+  std::fprintf(stderr, "usage: wine-probe texts CAPTION | attributes PATH...\n");
+  return 2;
+}
