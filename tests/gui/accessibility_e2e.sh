@@ -107,6 +107,7 @@ private_home
 touch "$WORK/a-file"
 start_setup
 key Return
+wait_for_location_page
 key ctrl+a
 type_text "$WORK/a-file/Velomark"
 key Return
@@ -127,6 +128,7 @@ passed=$((passed + 1))
 private_home
 SETUP=$SETUP_WITH_LARGE_PAYLOAD start_setup
 key Return
+wait_for_location_page
 xdotool key Return
 expect_view "the installing page" <<'VIEW'
 dialog "Velomark V1.511 Setup"
@@ -146,6 +148,7 @@ private_home
 touch "$HOME/existing"
 start_setup
 key Return
+wait_for_location_page
 click_at "${BROWSE[@]}"
 sleep 0.5
 dialog_view=$(labels_and_buttons_of 'dialog "另存为"')

@@ -45,6 +45,26 @@ start_xvfb() {  # start_xvfb [WIDTHxHEIGHT]
   local number
   read -r -t 20 number <"$fifo" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   export DISPLAY=":$number"
+  MAPPED_CHARACTERS=" "
+  read -r -a FREE_KEYCODES < <(xmodmap -pke | awk 'NF == 3 { printf "%s ", $2 } END { print "" }')
+}
+
+# Gives every character of TEXT that the keyboard lacks a key of its own, for good. Left to
+# itself, xdotool maps a key to such a character just while it types it, and a busy program that
+# reads the map late finds the key mapped back and loses the character.
+map_characters() {  # map_characters TEXT
+  local LC_ALL=C.UTF-8 text=$1 i character code mapped=
+  for ((i = 0; i < ${#text}; i++)); do
+    character=${text:i:1}
+    code=$(printf '%d' "'$character")
+    [ "$code" -lt 128 ] || [[ "$MAPPED_CHARACTERS" == *" $character "* ]] && continue
+    [ ${#FREE_KEYCODES[@]} -gt 0 ] || fail "no free key left for $character"
+    xmodmap -e "keycode ${FREE_KEYCODES[0]} = $(printf 'U%04X U%04X' "$code" "$code")"
+    FREE_KEYCODES=("${FREE_KEYCODES[@]:1}")
+    MAPPED_CHARACTERS+="$character "
+    mapped=1
+  done
+  [ -z "$mapped" ] || sleep 0.3
 }
 
 # A new home of its own, so that an installation writes nowhere else.
@@ -97,12 +117,26 @@ wait_for_setup() {
 # With no window manager the program's window holds the keyboard focus itself; keys and clicks go
 # through the XTEST extension like a user's.
 key() { xdotool key --delay 50 "$@"; sleep 0.3; }
-type_text() { xdotool type --delay 20 "$1"; sleep 0.3; }
+type_text() {
+  map_characters "$1"
+  xdotool type --delay 20 "$1"
+  sleep 0.3
+}
 
 # Clicks at a point of the window's client area, which starts at 258, 225 on a 1024 x 768 screen.
 click_at() {
   xdotool mousemove $((258 + $1)) $((225 + $2)) click 1
   sleep 0.3
+}
+
+# Next creates the default folder, then shows the location page; a slow start (under the
+# sanitizers, on a busy machine) may take a while to get there.
+wait_for_location_page() {
+  for _ in $(seq 1 200); do
+    [ -d "$XDG_DATA_HOME/Velomark1.511" ] && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "Next did not show the location page"
 }
 
 # The launcher is the installation's last file; the finished page follows at once.

@@ -48,8 +48,8 @@ passed=0
 private_home
 start_setup
 key Return
+wait_for_location_page
 default_folder="$XDG_DATA_HOME/Velomark1.511"
-[ -d "$default_folder" ] || fail "Next did not create the default folder"
 key Return
 wait_for_finished_page
 cmp -s "$(temporary_archive)" "$PAYLOAD" || fail "the temporary archive differs from the payload"
@@ -97,6 +97,7 @@ for folder_case in "${folder_cases[@]}"; do
   before=$(written_paths)
   SETUP="$PROGRAM_FOLDER/velomark-setup" start_setup
   click_at "${NEXT[@]}"
+  wait_for_location_page
   key ctrl+a BackSpace
   [ -n "$typed" ] && type_text "$typed"
   click_at "${INSTALL[@]}"
@@ -129,6 +130,7 @@ done
 private_home
 start_setup
 key Return
+wait_for_location_page
 click_at "${BROWSE[@]}"
 sleep 0.5
 key ctrl+a
@@ -156,6 +158,7 @@ passed=$((passed + 1))
 private_home
 SETUP=$SETUP_WITH_LARGE_PAYLOAD start_setup
 key Return
+wait_for_location_page
 xdotool key Return
 sleep 0.2  # well inside the second or so that the installation takes
 [ ! -e "$HOME/Desktop/VelomarkV1.511.bat" ] || fail "the installation was over before Esc"
@@ -168,6 +171,7 @@ size=$(stat -c %s "$big" 2>/dev/null || echo 0)
 [ ! -e "$HOME/Desktop/VelomarkV1.511.lnk" ] || fail "the cut-off installation went on"
 SETUP=$SETUP_WITH_LARGE_PAYLOAD start_setup
 key Return
+wait_for_location_page
 key Return
 for _ in $(seq 1 300); do
   [ -f "$HOME/Desktop/VelomarkV1.511.bat" ] && break

@@ -45,13 +45,7 @@ for screen_case in "800x600 2 0,0" "1024x768 2 4,66" "1024x768 1 258,225"; do
   grep -q "Geometry: $((501 * scale))x$((290 * scale))$" <<<"$geometry" ||
     fail "$screen at scale $scale: the window was resized: $geometry"
   key Return
-  # The location page shows once Next has created its folder.
-  for _ in $(seq 1 200); do
-    [ -d "$XDG_DATA_HOME/Velomark1.511" ] && break
-    sleep 0.1
-  done
-  [ -d "$XDG_DATA_HOME/Velomark1.511" ] || fail "$screen at scale $scale: Next did not show"
-  sleep 0.3
+  wait_for_location_page
   key Tab  # from the edit box to the browse button
   key space
   dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^另存为$' | head -n 1) || true

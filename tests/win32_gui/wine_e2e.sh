@@ -13,74 +13,10 @@ LARGE_SETUP_EXE=$4  # the same program with one member of 512 MiB
 PROBE_EXE=$5
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../gui/gui_lib.sh"
-
-WINE_RUN=$here/../../cmake/wine-run.sh
-STATE=$WORK/wine
-ANSI_CODE_PAGE=1252
-if [ "$LOCALE" != C.UTF-8 ]; then
-  export VELOMARK_WINE_LOCALE=$LOCALE
-  ANSI_CODE_PAGE=936
-fi
-WINESERVER=/usr/lib/wine/wineserver64
-[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
-CAPTION="Velomark V1.511 Setup"
-
-# Wine's processes end with the X server they draw on.
-wine_cleanup() {
-  WINEPREFIX="$STATE/prefix" timeout -k 5 30 "$WINESERVER" -k 2>/dev/null || true
-  gui_cleanup
-}
-trap wine_cleanup EXIT
-
-wine_run() { "$WINE_RUN" "$STATE" "$@"; }
+source "$here/wine_lib.sh"
 
 start_xvfb
-# The prefix is made once (its Desktop links to its own home's Desktop); the programs run from C:.
-wine_run 'C:\windows\system32\cmd.exe' /c exit 0 || fail "Wine did not start"
-DRIVE_C=$STATE/prefix/drive_c
-USER_FOLDER=$DRIVE_C/users/$(id -un)
-DESKTOP=$STATE/home/Desktop
-cp "$SETUP_EXE" "$DRIVE_C/velomark-setup.exe"
-cp "$LARGE_SETUP_EXE" "$DRIVE_C/velomark-setup-large.exe"
-cp "$PROBE_EXE" "$DRIVE_C/wine-probe.exe"
-DEFAULT_FOLDER=$USER_FOLDER/AppData/Roaming/Velomark1.511
-DEFAULT_FOLDER_TEXT="C:\\users\\$(id -un)\\AppData\\Roaming\\Velomark1.511"
-TEMPORARY_ARCHIVE=$USER_FOLDER/Temp/ifisfisjfisfjisajhduosajfiasj.tmp
-
-# Every scenario starts from a prefix with nothing installed.
-clean_prefix() {
-  rm -rf "$DEFAULT_FOLDER" "$DRIVE_C/安装 目录" "$DRIVE_C/Tools" "$TEMPORARY_ARCHIVE"
-  rm -rf "${DESKTOP:?}"/*
-}
-
-start_wine_setup() {  # start_wine_setup PROGRAM_ON_C
-  "$WINE_RUN" "$STATE" "C:\\$1" >"$WORK/setup.log" 2>&1 &
-  APP_PID=$!
-  WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name "^$CAPTION\$" | head -n 1) || true
-  [ -n "$WINDOW" ] || fail "the window did not appear"
-  [ "$(xdotool getwindowname "$WINDOW")" = "$CAPTION" ] || fail "the X window's name"
-  timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-  sleep 0.3
-}
-
-# The visible controls of the window, one per line: class, a tab, text (UTF-8).
-page_texts() { wine_run 'C:\wine-probe.exe' texts "$CAPTION" 2>/dev/null | tr -d '\r'; }
-
-# Waits until the window shows every line given (class, tab, text), then returns.
-wait_for_texts() {
-  local texts line missing
-  for _ in $(seq 1 40); do
-    texts=$(page_texts)
-    missing=
-    for line in "$@"; do
-      grep -qxF -- "$line" <<<"$texts" || missing=$line
-    done
-    [ -z "$missing" ] && return 0
-    sleep 0.25
-  done
-  fail "the window does not show \"$missing\"; it shows:
-$texts"
-}
+start_wine
 
 WELCOME=($'Static\t欢迎来到' $'Static\tVelomarkV1.511' $'Static\tSetup'
   $'Static\t此向导将帮助您完成 Velomark 的安装。' $'Button\t下一步' $'Button\t取消')
