@@ -5,12 +5,20 @@
 # /usr/src/googletest). Everything lands in DEPS_DIR: the sources, their builds and one install
 # prefix. A library already built there is not built again.
 #
-#   mingw-dependencies.sh DEPS_DIR TOOLCHAIN_FILE
+#   mingw-dependencies.sh DEPS_DIR TOOLCHAIN_FILE [C_FLAGS]
+#
+# C_FLAGS, when given, replace the libraries' own optimisation flags, so that the program's build
+# type decides how they are compiled (the small build optimises them with it at link time).
 set -euo pipefail
 
 deps=$(realpath -m "$1")
 toolchain=$(realpath "$2")
 host=x86_64-w64-mingw32
+if [ -n "${3:-}" ]; then
+  export CFLAGS="$3"  # read by the configure scripts of zlib and libpng
+fi
+# Archivers that index link-time-optimised objects as well as plain ones.
+export AR=$host-gcc-ar-posix RANLIB=$host-gcc-ranlib-posix
 prefix="$deps/prefix"
 sources="$deps/sources"
 jobs=$(nproc)
@@ -79,10 +87,11 @@ build_minizip() {
   mkdir -p "$work" "$prefix/include/minizip"
   local file
   for file in ioapi.c mztools.c unzip.c zip.c iowin32.c; do
-    $host-gcc -O2 -I"$prefix/include" -c "$source/$file" -o "$work/${file%.c}.o"
+    # shellcheck disable=SC2086  # the flags are words
+    $host-gcc ${CFLAGS:--O2} -I"$prefix/include" -c "$source/$file" -o "$work/${file%.c}.o"
   done
   rm -f "$work/libminizip.a"
-  $host-ar rcs "$work/libminizip.a" "$work"/*.o
+  $AR rcs "$work/libminizip.a" "$work"/*.o
   install -m 644 "$work/libminizip.a" "$prefix/lib/"
   install -m 644 "$source"/{crypt.h,ioapi.h,mztools.h,unzip.h,zip.h,iowin32.h} \
     "$prefix/include/minizip/"

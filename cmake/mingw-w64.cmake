@@ -12,6 +12,15 @@ set(CMAKE_AR ${VELOMARK_MINGW_HOST}-gcc-ar-posix)
 set(CMAKE_RANLIB ${VELOMARK_MINGW_HOST}-gcc-ranlib-posix)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# MinSizeRel is the shipped program's build, without symbols. The linker's garbage collection
+# can't drop a function that has unwind data (ld keeps every .pdata section, and with it every
+# function they name), so the program and its libraries are optimised together at link time,
+# which leaves out whatever nothing calls; --gc-sections still drops the runtime's unused data.
+set(CMAKE_C_FLAGS_MINSIZEREL_INIT "-flto -ffunction-sections -fdata-sections")
+# GCC 12's mod/ref analysis stops with an internal error on this target's inline functions when
+# they are optimised at link time.
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-flto -fno-ipa-modref -ffunction-sections -fdata-sections")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s -Wl,--gc-sections")
 
 # Libraries and headers come from the target's folders only; programs from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${VELOMARK_MINGW_HOST})
