@@ -107,8 +107,11 @@ build_libpng() {
   source=$(debian_source libpng1.6)
   say "libpng from $(basename "$source")"
   mkdir -p "$work"
+  # Its warnings go through the system's own printf: the POSIX names it asks for would otherwise
+  # bring mingw-w64's, some 20 KB, into the program.
   (cd "$work" && "$source/configure" --host=$host --prefix="$prefix" --disable-shared \
-    --enable-static CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" >/dev/null &&
+    --enable-static CPPFLAGS="-I$prefix/include -D__USE_MINGW_ANSI_STDIO=0" \
+    LDFLAGS="-L$prefix/lib" >/dev/null &&
     make -s -j"$jobs" install >/dev/null)
   mark_built libpng
 }

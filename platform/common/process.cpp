@@ -76,7 +76,10 @@ void EndProcess(int code) noexcept {
 
 void ReportFatalErrorOnStandardError(const char* message_gbk) {
   const auto utf8 = GbkToUtf8(message_gbk);
-  std::fprintf(stderr, "velomark-setup: %s\n", utf8 ? utf8->c_str() : message_gbk);
+  // Without printf, whose Windows runtime would add 20 KB to the program for this one line.
+  std::fputs("velomark-setup: ", stderr);
+  std::fputs(utf8 ? utf8->c_str() : message_gbk, stderr);
+  std::fputc('\n', stderr);
 }
 
 void SetFatalErrorReporter(FatalErrorReporter reporter) {

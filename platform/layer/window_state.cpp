@@ -1,7 +1,6 @@
 #include "platform/layer/window_state.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <tuple>
 
 #include "platform/fatal_error.h"
@@ -11,9 +10,13 @@
 namespace platform::layer {
 namespace {
 
+// 0x and eight upper-case digits, written by hand: the Windows runtime's printf family would add
+// 20 KB to the program for this alone.
 std::string Hex(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", value);
+  std::string text = "0x00000000";
+  for (auto digit = text.rbegin(); value != 0; ++digit, value >>= 4) {
+    *digit = "0123456789ABCDEF"[value & 0xF];
+  }
   return text;
 }
 
