@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The Windows program beside an NSIS installer of the same payload, made in this run with makensis
+# (zlib, amd64-unicode, a directory page, an install page, a desktop shortcut):
+#   - size: velomark-setup.exe less its payload archive, beside an NSIS installer with no files;
+#   - start-up: from start to the first window shown, each program run from C: of one Wine prefix
+#     under one Xvfb;
+#   - installation: the worker's code without the window (install-once.exe) beside the NSIS
+#     installer run silently, each over its own previous output.
+# Timed runs alternate, under one wineserver that is kept running, so that neither pays its start.
+# Prints the figures and their ratios.
+#   bench/windows.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
+set -euo pipefail
+usage="usage: bench/windows.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR"
+LINUX_BUILD=$(readlink -f "${1:?$usage}")
+WINDOWS_BUILD=$(readlink -f "${2:?$usage}")
+RUNS=${RUNS:-15}
+TIMER=$LINUX_BUILD/bench/map-timer
+SETUP=$WINDOWS_BUILD/app/velomark-setup.exe
+INSTALL_ONCE=$WINDOWS_BUILD/bench/install-once.exe
+payload=$(sed -n 's/^VELOMARK_PAYLOAD:FILEPATH=//p' "$WINDOWS_BUILD/CMakeCache.txt")
+[ -n "$payload" ] || payload=$WINDOWS_BUILD/resources/payload.zip
+
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64)
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+work=$WINDOWS_BUILD/bench-windows
+xvfb=
+stop() {
+  if [ -n "${WINEPREFIX:-}" ]; then timeout -k 5 30 "$wineserver" -k 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap stop EXIT
+rm -rf "$work"
+mkdir -p "$work/nsis/files"
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+microseconds() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
+
+# The peer: one script, with the payload's files or without any.
+unzip -q "$payload" -d "$work/nsis/files"
+nsis_script() {  # OUTPUT_FILE with-files|no-files
+  cat <<'EOF'
+Target amd64-unicode
+SetCompressor zlib
+Name "Velomark 1.511"
+RequestExecutionLevel user
+InstallDir "$APPDATA\Velomark1.511"
+Page directory
+Page instfiles
+EOF
+  printf 'OutFile "%s"\n' "$1"
+  printf 'Section\n  SetOutPath "$INSTDIR"\n'
+  if [ "$2" = with-files ]; then printf '  File /r "%s/*"\n' "$work/nsis/files"; fi
+  printf '  CreateShortcut "$DESKTOP\\VelomarkV1.511 NSIS.lnk" "$INSTDIR\\Velomark1.511.exe"\n'
+  printf 'SectionEnd\n'
+}
+nsis_script "$work/nsis/empty.exe" no-files >"$work/nsis/empty.nsi"
+nsis_script "$work/nsis/setup.exe" with-files >"$work/nsis/setup.nsi"
+makensis -V1 "$work/nsis/empty.nsi" >/dev/null
+makensis -V1 "$work/nsis/setup.nsi" >/dev/null
+nsis_version=$(makensis -VERSION)
+
+echo "peer: NSIS $nsis_version installers (zlib, amd64-unicode), made in this run"
+setup_size=$(stat -c %s "$SETUP")
+payload_size=$(stat -c %s "$payload")
+empty_size=$(stat -c %s "$work/nsis/empty.exe")
+awk -v s="$setup_size" -v p="$payload_size" -v n="$empty_size" 'BEGIN {
+  printf "size without the payload: velomark-setup.exe %d - payload %d = %d bytes; NSIS installer without files %d bytes\n", s, p, s - p, n
+  printf "ratio velomark-setup overhead / NSIS: %.2f (aim: <= 4.00)\n", (s - p) / n
+}'
+
+# One private X server and one Wine prefix, made for this run, whose server stays up throughout.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+read -r number <"$work/display"
+export DISPLAY=":$number"
+export WINEPREFIX="$work/wine/prefix" HOME="$work/wine/home" WINEDEBUG=-all LC_ALL=C.UTF-8
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_DESKTOP_DIR
+mkdir -p "$HOME/Desktop" "$WINEPREFIX"
+timeout -k 10 60 "$wineserver" -p
+timeout -k 10 300 "$wine" wineboot -i >/dev/null 2>&1
+# Windows without a window manager to manage them: otherwise each hide or destroy waits for one.
+timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+  >/dev/null 2>&1
+timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD \
+  /d 0 /f >/dev/null 2>&1
+drive=$WINEPREFIX/drive_c
+cp "$SETUP" "$drive/velomark-setup.exe"
+cp "$INSTALL_ONCE" "$drive/install-once.exe"
+cp "$work/nsis/setup.exe" "$drive/nsis-setup.exe"
+
+# map-timer ends each program once its window is shown.
+shown() { timeout -k 5 60 "$TIMER" "$wine" "$1"; }
+shown 'C:\velomark-setup.exe' >/dev/null && shown 'C:\nsis-setup.exe' >/dev/null  # warm up
+for _ in $(seq "$RUNS"); do
+  shown 'C:\velomark-setup.exe' >>"$work/setup.start"
+  shown 'C:\nsis-setup.exe' >>"$work/nsis.start"
+done
+setup=$(median <"$work/setup.start")
+nsis=$(median <"$work/nsis.start")
+awk -v s="$setup" -v n="$nsis" -v r="$RUNS" 'BEGIN {
+  printf "start-up to window shown under Wine (median of %d): velomark-setup.exe %.1f ms, NSIS installer %.1f ms\n", r, s / 1000, n / 1000
+  printf "ratio velomark-setup / NSIS: %.2f (aim: <= 1.00)\n", s / n
+}'
+
+# From start to exit, each program a process of its own.
+lasted() {
+  local start end
+  start=$(microseconds)
+  timeout -k 5 120 "$wine" "$@" >/dev/null
+  end=$(microseconds)
+  echo $((end - start))
+}
+lasted 'C:\install-once.exe' 'C:\bench\setup' >/dev/null  # warm up
+lasted 'C:\nsis-setup.exe' /S '/D=C:\bench\nsis' >/dev/null
+for _ in $(seq "$RUNS"); do
+  lasted 'C:\install-once.exe' 'C:\bench\setup' >>"$work/setup.install"
+  lasted 'C:\nsis-setup.exe' /S '/D=C:\bench\nsis' >>"$work/nsis.install"
+done
+# Both did the whole work: the payload's files and a shortcut each.
+(cd "$work/nsis/files" && find . -type f) | while read -r file; do
+  cmp -s "$work/nsis/files/$file" "$drive/bench/setup/$file" &&
+    cmp -s "$work/nsis/files/$file" "$drive/bench/nsis/$file" ||
+    { echo "windows.sh: $file was not installed by both" >&2; exit 1; }
+done
+for shortcut in 'VelomarkV1.511.lnk' 'VelomarkV1.511 NSIS.lnk'; do
+  # The prefix's desktop is a link to the home's.
+  [ -s "$HOME/Desktop/$shortcut" ] || { echo "windows.sh: no $shortcut on the desktop" >&2; exit 1; }
+done
+setup=$(median <"$work/setup.install")
+nsis=$(median <"$work/nsis.install")
+awk -v s="$setup" -v n="$nsis" -v r="$RUNS" 'BEGIN {
+  printf "whole installation under Wine (median of %d): install-once.exe %.1f ms, NSIS installer /S %.1f ms\n", r, s / 1000, n / 1000
+  printf "ratio worker / NSIS: %.2f (aim: <= 1.00)\n", s / n
+}'
