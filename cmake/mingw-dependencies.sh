@@ -70,7 +70,10 @@ build_zlib() {
   local source
   source=$(debian_source zlib)
   say "zlib from $(basename "$source")"
+  # PE has no symbol visibility; zlib's check for it passes only when code generation waits for
+  # the link, which then warns about every use, so it is turned off.
   (cd "$source" && CHOST=$host ./configure --static --prefix="$prefix" >/dev/null &&
+    sed -i 's/ -DHAVE_HIDDEN//' Makefile &&
     make -s -j"$jobs" libz.a >/dev/null && make -s install >/dev/null)
   mark_built zlib
 }
