@@ -96,7 +96,9 @@ cp "$work/nsis/setup.exe" "$drive/nsis-setup.exe"
 
 # map-timer ends each program once its window is shown.
 shown() { timeout -k 5 60 "$TIMER" "$wine" "$1"; }
-shown 'C:\velomark-setup.exe' >/dev/null && shown 'C:\nsis-setup.exe' >/dev/null  # warm up
+# Warm-up: the first window on the X server also starts Wine's desktop process.
+shown 'C:\velomark-setup.exe' >/dev/null
+shown 'C:\nsis-setup.exe' >/dev/null
 for _ in $(seq "$RUNS"); do
   shown 'C:\velomark-setup.exe' >>"$work/setup.start"
   shown 'C:\nsis-setup.exe' >>"$work/nsis.start"
@@ -116,7 +118,7 @@ lasted() {
   end=$(microseconds)
   echo $((end - start))
 }
-lasted 'C:\install-once.exe' 'C:\bench\setup' >/dev/null  # warm up
+lasted 'C:\install-once.exe' 'C:\bench\setup' >/dev/null  # warm-up
 lasted 'C:\nsis-setup.exe' /S '/D=C:\bench\nsis' >/dev/null
 for _ in $(seq "$RUNS"); do
   lasted 'C:\install-once.exe' 'C:\bench\setup' >>"$work/setup.install"
