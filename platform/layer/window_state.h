@@ -118,7 +118,21 @@ void AccessLoadedWindow(const WindowAccess& access);
 
 // What each realisation gives for that, called on the window thread: `use` with its loaded
 // window's state and live controls, or with null and controls of no window.
-void WithLoadedWindow(const std::function<void(WindowState* window, LiveControls& live)>& use);
+using LoadedWindowUse = std::function<void(WindowState* window, LiveControls& live)>;
+void WithLoadedWindow(const LoadedWindowUse& use);
+
+// WithLoadedWindow for a realisation whose loaded window (null when none is loaded) keeps its
+// stored values in `state` and whose live controls are a `Controls` made over it for the call.
+template <typename Controls, typename Window>
+void UseLoadedWindow(Window* window, const LoadedWindowUse& use) {
+  if (window == nullptr) {
+    NoLiveControls none;
+    use(nullptr, none);
+    return;
+  }
+  Controls live(*window);
+  use(&window->state, live);
+}
 // And called from another thread: runs `step` on the window thread and returns once it has run.
 // Once the window is gone the process is ending, and this waits for the end instead.
 void HandToWindowThread(const std::function<void()>& step);

@@ -1,4 +1,4 @@
-#include "platform/special_folders.h"
+#include "platform/system_folders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -84,25 +84,24 @@ std::optional<std::string> PrivateTemporaryFolder() {
   return folder;
 }
 
-}  // namespace
-
-std::optional<std::string> SpecialFolderPath(int number) {
-  std::optional<std::string> path;
-  switch (number) {
-    case 3:
-      path = DesktopFolder();
-      break;
-    case 8:
-      path = XdgBase("XDG_DATA_HOME", ".local/share");
-      break;
-    case 11:
-      path = PrivateTemporaryFolder();
-      break;
-    default:
-      return std::nullopt;
-  }
+// The GBK bytes of a UTF-8 path the system gave.
+std::optional<std::string> InGbk(const std::optional<std::string>& path) {
   if (!path) return std::nullopt;
   return Utf8ToGbk(*path);
+}
+
+}  // namespace
+
+std::optional<std::string> SystemDesktopFolder() {
+  return InGbk(DesktopFolder());
+}
+
+std::optional<std::string> SystemApplicationDataFolder() {
+  return InGbk(XdgBase("XDG_DATA_HOME", ".local/share"));
+}
+
+std::optional<std::string> SystemTemporaryFolder() {
+  return InGbk(PrivateTemporaryFolder());
 }
 
 }  // namespace platform

@@ -4,15 +4,8 @@
 
 namespace platform::layer {
 
-void WithLoadedWindow(const std::function<void(WindowState* window, LiveControls& live)>& use) {
-  qt::LoadedWindow* window = qt::CurrentWindow();
-  if (window == nullptr) {
-    NoLiveControls none;
-    use(nullptr, none);
-    return;
-  }
-  qt::QtControls live(*window);
-  use(&window->state, live);
+void WithLoadedWindow(const LoadedWindowUse& use) {
+  UseLoadedWindow<qt::QtControls>(qt::CurrentWindow(), use);
 }
 
 }  // namespace platform::layer

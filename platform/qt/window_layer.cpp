@@ -232,7 +232,12 @@ void PrepareWindowLayer(const char* program_path) {
   StartHandOver();
 }
 
-void BuildWindow(const WindowDescription& description) {
+}  // namespace platform::qt
+
+namespace platform {
+
+void LoadStartupWindow(const WindowDescription& description) {
+  using namespace qt;
   auto window = std::make_unique<LoadedWindow>(description);
   // The pictures are decoded on another thread while the widgets are made.
   std::future<DecodedPictures> pictures =
@@ -273,23 +278,12 @@ void BuildWindow(const WindowDescription& description) {
   }
 }
 
-void RunLoop() {
+void RunMessageLoop() {
+  using namespace qt;
   if (loaded_window == nullptr || loaded_window->state.destroyed) return;
   loop_running = true;
   QApplication::exec();
   loop_running = false;
-}
-
-}  // namespace platform::qt
-
-namespace platform {
-
-void LoadStartupWindow(const WindowDescription& description) {
-  qt::BuildWindow(description);
-}
-
-void RunMessageLoop() {
-  qt::RunLoop();
 }
 
 }  // namespace platform

@@ -15,7 +15,5 @@ void ReleaseWindow();
 // Frees the window, the layer's objects and the application object, in that order.
 void ReleaseWindowLayer();
 
-void BuildWindow(const WindowDescription& description);
-void RunLoop();
 
 }  // namespace platform::qt

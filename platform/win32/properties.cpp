@@ -19,15 +19,8 @@ void WaitForTheProcessToEnd() {
 
 namespace platform::layer {
 
-void WithLoadedWindow(const std::function<void(WindowState* window, LiveControls& live)>& use) {
-  win32::LoadedWindow* window = win32::CurrentWindow();
-  if (window == nullptr) {
-    NoLiveControls none;
-    use(nullptr, none);
-    return;
-  }
-  win32::Win32Controls live(*window);
-  use(&window->state, live);
+void WithLoadedWindow(const LoadedWindowUse& use) {
+  UseLoadedWindow<win32::Win32Controls>(win32::CurrentWindow(), use);
 }
 
 // SendMessageW returns once the window procedure has handled the message, during a modal dialog

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/special_folders.h"
+#include "platform/system_folders.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -35,25 +35,24 @@ std::optional<std::wstring> TemporaryFolder() {
   return std::wstring(path, length);
 }
 
-}  // namespace
-
-std::optional<std::string> SpecialFolderPath(int number) {
-  std::optional<std::wstring> path;
-  switch (number) {
-    case 3:
-      path = ShellFolder(CSIDL_DESKTOPDIRECTORY);
-      break;
-    case 8:
-      path = ShellFolder(CSIDL_APPDATA);
-      break;
-    case 11:
-      path = TemporaryFolder();
-      break;
-    default:
-      return std::nullopt;
-  }
+// The GBK bytes of a path the system gave.
+std::optional<std::string> InGbk(const std::optional<std::wstring>& path) {
   if (!path) return std::nullopt;
   return WideToGbk(*path);
+}
+
+}  // namespace
+
+std::optional<std::string> SystemDesktopFolder() {
+  return InGbk(ShellFolder(CSIDL_DESKTOPDIRECTORY));
+}
+
+std::optional<std::string> SystemApplicationDataFolder() {
+  return InGbk(ShellFolder(CSIDL_APPDATA));
+}
+
+std::optional<std::string> SystemTemporaryFolder() {
+  return InGbk(TemporaryFolder());
 }
 
 }  // namespace platform

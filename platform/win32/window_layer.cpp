@@ -426,7 +426,36 @@ void PrepareWindowLayer() {
   SetShutdownHooks(ReleaseWindow, nullptr);
 }
 
-void BuildWindow(const WindowDescription& description) {
+namespace {
+
+// One message through the window's keyboard pre-handling, then the dialog manager's, then to
+// its window.
+void Dispatch(MSG& message) {
+  LoadedWindow* window = loaded_window.get();
+  if (window != nullptr && HandleKey(*window, message)) return;
+  if (window != nullptr && !window->state.destroyed && IsDialogMessageW(window->window, &message)) {
+    return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+}  // namespace
+
+void ProcessPendingMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) return;
+    Dispatch(message);
+  }
+}
+
+}  // namespace platform::win32
+
+namespace platform {
+
+void LoadStartupWindow(const WindowDescription& description) {
+  using namespace win32;
   auto window = std::make_unique<LoadedWindow>(description);
   window->face_brush = GdiObject(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
   if (auto background = DecodeBlendedPicture(description.background, ButtonFace())) {
@@ -468,46 +497,11 @@ void BuildWindow(const WindowDescription& description) {
   UpdateWindow(built.window);
 }
 
-namespace {
-
-// One message through the window's keyboard pre-handling, then the dialog manager's, then to
-// its window.
-void Dispatch(MSG& message) {
-  LoadedWindow* window = loaded_window.get();
-  if (window != nullptr && HandleKey(*window, message)) return;
-  if (window != nullptr && !window->state.destroyed && IsDialogMessageW(window->window, &message)) {
-    return;
-  }
-  TranslateMessage(&message);
-  DispatchMessageW(&message);
-}
-
-}  // namespace
-
-void RunLoop() {
+void RunMessageLoop() {
+  using namespace win32;
   if (loaded_window == nullptr || loaded_window->state.destroyed) return;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
-}
-
-void ProcessPendingMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) return;
-    Dispatch(message);
-  }
-}
-
-}  // namespace platform::win32
-
-namespace platform {
-
-void LoadStartupWindow(const WindowDescription& description) {
-  win32::BuildWindow(description);
-}
-
-void RunMessageLoop() {
-  win32::RunLoop();
 }
 
 }  // namespace platform

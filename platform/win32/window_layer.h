@@ -10,8 +10,6 @@ namespace platform::win32 {
 
 void PrepareWindowLayer();
 
-void BuildWindow(const WindowDescription& description);
-void RunLoop();
 // Handles the messages waiting now as the loop would, and returns: for tests.
 void ProcessPendingMessages();
 
