@@ -23,8 +23,7 @@ rm -rf "$work/out"
 mkdir -p "$work/out"
 trap 'rm -rf "$work/out"' EXIT
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-microseconds() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
+source "$(dirname "$0")/bench_lib.sh"
 run_tool() {  # TOOL: one extraction of the payload into the tool's own folder
   case $1 in
     zip-extract) "$ZIP_EXTRACT" "$payload" "$work/out/zip-extract" >/dev/null ;;

@@ -16,8 +16,7 @@ chmod 700 "$work/runtime"
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config TMPDIR=$work/tmp XDG_RUNTIME_DIR=$work/runtime
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-microseconds() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
+source "$(dirname "$0")/bench_lib.sh"
 peer_once() {
   local start end
   start=$(microseconds)
@@ -32,9 +31,5 @@ for _ in $(seq "$RUNS"); do
   "$INSTALL_ONCE" "$work/setup" >>"$work/setup.times"
   peer_once >>"$work/peer.times"
 done
-setup=$(median <"$work/setup.times")
-peer=$(median <"$work/peer.times")
-awk -v s="$setup" -v p="$peer" -v n="$RUNS" 'BEGIN {
-  printf "whole installation (median of %d): worker %.1f ms, cp + bsdtar -x %.1f ms\n", n, s / 1000, p / 1000
-  printf "ratio worker / (cp + bsdtar): %.2f (aim: <= 1.00)\n", s / p
-}'
+report_pair "whole installation" "$RUNS" worker "$work/setup.times" "cp + bsdtar -x" \
+  "$work/peer.times" "worker / (cp + bsdtar)" 1.00

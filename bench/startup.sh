@@ -17,15 +17,11 @@ read -r number <"$work/display"
 export DISPLAY=":$number" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+source "$(dirname "$0")/bench_lib.sh"
 "$TIMER" "$SETUP" >/dev/null && "$TIMER" "$BARE" >/dev/null  # warm the caches
 for _ in $(seq "$RUNS"); do
   "$TIMER" "$SETUP" >>"$work/setup"
   "$TIMER" "$BARE" >>"$work/bare"
 done
-setup=$(median <"$work/setup")
-bare=$(median <"$work/bare")
-awk -v s="$setup" -v b="$bare" 'BEGIN {
-  printf "start-up to window shown (median of %d): velomark-setup %.1f ms, bare Qt window %.1f ms\n", '"$RUNS"', s / 1000, b / 1000
-  printf "ratio velomark-setup / bare window: %.2f (aim: <= 1.30)\n", s / b
-}'
+report_pair "start-up to window shown" "$RUNS" velomark-setup "$work/setup" "bare Qt window" \
+  "$work/bare" "velomark-setup / bare window" 1.30

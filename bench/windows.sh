@@ -36,8 +36,7 @@ trap stop EXIT
 rm -rf "$work"
 mkdir -p "$work/nsis/files"
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-microseconds() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
+source "$(dirname "$0")/bench_lib.sh"
 
 # The peer: one script, with the payload's files or without any.
 unzip -q "$payload" -d "$work/nsis/files"
@@ -103,12 +102,8 @@ for _ in $(seq "$RUNS"); do
   shown 'C:\velomark-setup.exe' >>"$work/setup.start"
   shown 'C:\nsis-setup.exe' >>"$work/nsis.start"
 done
-setup=$(median <"$work/setup.start")
-nsis=$(median <"$work/nsis.start")
-awk -v s="$setup" -v n="$nsis" -v r="$RUNS" 'BEGIN {
-  printf "start-up to window shown under Wine (median of %d): velomark-setup.exe %.1f ms, NSIS installer %.1f ms\n", r, s / 1000, n / 1000
-  printf "ratio velomark-setup / NSIS: %.2f (aim: <= 1.00)\n", s / n
-}'
+report_pair "start-up to window shown under Wine" "$RUNS" velomark-setup.exe "$work/setup.start" \
+  "NSIS installer" "$work/nsis.start" "velomark-setup / NSIS" 1.00
 
 # From start to exit, each program a process of its own.
 lasted() {
@@ -134,9 +129,5 @@ for shortcut in 'VelomarkV1.511.lnk' 'VelomarkV1.511 NSIS.lnk'; do
   # The prefix's desktop is a link to the home's.
   [ -s "$HOME/Desktop/$shortcut" ] || { echo "windows.sh: no $shortcut on the desktop" >&2; exit 1; }
 done
-setup=$(median <"$work/setup.install")
-nsis=$(median <"$work/nsis.install")
-awk -v s="$setup" -v n="$nsis" -v r="$RUNS" 'BEGIN {
-  printf "whole installation under Wine (median of %d): install-once.exe %.1f ms, NSIS installer /S %.1f ms\n", r, s / 1000, n / 1000
-  printf "ratio worker / NSIS: %.2f (aim: <= 1.00)\n", s / n
-}'
+report_pair "whole installation under Wine" "$RUNS" install-once.exe "$work/setup.install" \
+  "NSIS installer /S" "$work/nsis.install" "worker / NSIS" 1.00
