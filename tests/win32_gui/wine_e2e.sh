@@ -18,6 +18,9 @@ source "$here/wine_lib.sh"
 start_xvfb
 start_wine
 
+# Every scenario starts with nothing installed, the folders the others chose included.
+clean_scenario() { clean_prefix "$DRIVE_C/安装 目录" "$DRIVE_C/Tools"; }
+
 WELCOME=($'Static\t欢迎来到' $'Static\tVelomarkV1.511' $'Static\tSetup'
   $'Static\t此向导将帮助您完成 Velomark 的安装。' $'Button\t下一步' $'Button\t取消')
 location_page() {  # location_page FOLDER_TEXT
@@ -71,7 +74,7 @@ passed=0
 
 # Enter, Enter, the finished page, Finish; the texts of every page on the way.
 echo "$LOCALE: Enter, Enter, Finish"
-clean_prefix
+clean_scenario
 start_wine_setup velomark-setup.exe
 wait_for_texts "${WELCOME[@]}"
 key Return
@@ -88,7 +91,7 @@ passed=$((passed + 1))
 
 # A typed folder with Chinese characters and a space: the launcher quotes it.
 echo "$LOCALE: a typed folder"
-clean_prefix
+clean_scenario
 start_wine_setup velomark-setup.exe
 key Return
 location_page "$DEFAULT_FOLDER_TEXT"
@@ -116,7 +119,7 @@ browse() {
   sleep 0.5
 }
 echo "$LOCALE: the browse dialog"
-clean_prefix
+clean_scenario
 start_wine_setup velomark-setup.exe
 key Return
 location_page "$DEFAULT_FOLDER_TEXT"
@@ -142,7 +145,7 @@ passed=$((passed + 1))
 # Esc while the installation runs ends the program at once with 0, the installation cut off; a
 # second run installs into the same folder all the same.
 echo "$LOCALE: Esc while installing, then a second run"
-clean_prefix
+clean_scenario
 big=$DEFAULT_FOLDER/big.bin
 start_wine_setup velomark-setup-large.exe
 key Return
@@ -176,7 +179,7 @@ passed=$((passed + 1))
 # A read-only file under a member's name: the installation fails, says so and leaves nothing on
 # the desktop.
 echo "$LOCALE: a failed installation"
-clean_prefix
+clean_scenario
 mkdir -p "$DEFAULT_FOLDER"
 echo "the user's own file" >"$DEFAULT_FOLDER/wke.dll"
 chmod a-w "$DEFAULT_FOLDER/wke.dll"

@@ -35,9 +35,10 @@ start_wine() {
   TEMPORARY_ARCHIVE=$USER_FOLDER/Temp/ifisfisjfisfjisajhduosajfiasj.tmp
 }
 
-# Every scenario starts from a prefix with nothing installed.
-clean_prefix() {
-  rm -rf "$DEFAULT_FOLDER" "$DRIVE_C/安装 目录" "$DRIVE_C/Tools" "$TEMPORARY_ARCHIVE"
+# Nothing installed: no default folder, no temporary archive, an empty desktop, and none of
+# the other folders given.
+clean_prefix() {  # clean_prefix [FOLDER...]
+  rm -rf "$DEFAULT_FOLDER" "$TEMPORARY_ARCHIVE" "$@"
   rm -rf "${DESKTOP:?}"/*
 }
 
