@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/globals.h"
 #include "app/setup_window.h"
@@ -11,6 +13,7 @@
 #include "install/extract_archive.h"
 #include "install/free_space.h"
 #include "install/full_path.h"
+#include "install/member_path.h"
 #include "install/payload.h"
 #include "install/script_step.h"
 #include "install/shortcut_step.h"
@@ -42,22 +45,31 @@ void ShowProgress(int position) {
 }
 
 // Whether the temporary-files folder has room for the archive and the installation folder for
-// what it unpacks to, as the archive's central directory states it. Checked before anything is
-// written, so that a disk too small is not found out by filling it.
-bool EnoughRoom() {
+// what it unpacks to, as the archive's central directory states it; on one volume they must fit
+// together. Files the installation replaces (an older archive, an earlier installation's members)
+// count as room, since each is removed before its replacement is written. Checked before anything
+// is written, so that a disk too small is not found out by filling it.
+bool EnoughRoom(TextPiece archive) {
   const ByteBlockView payload(PayloadBlock);
   ArchiveReader reader(payload.Bytes());
+  Text destination = ReadInstallFolder();
+  const std::optional<std::string> root =
+      TextLength(destination) > 0 ? RootFolder(destination.Get()) : std::nullopt;
+  const auto member_growth = [&root](std::string_view name, std::uint64_t size) {
+    const std::optional<std::string> path = root ? MemberOutputPath(*root, name) : std::nullopt;
+    return path ? GrowthOfReplacing(*path, size) : size;
+  };
   const std::optional<std::uint64_t> unpacked =
-      reader.IsOpen() ? reader.UnpackedSize() : std::nullopt;
-  if (!unpacked) return false;  // an archive whose directory can't be read can't be installed
+      reader.IsOpen() ? reader.UnpackedSize(member_growth) : std::nullopt;
 
   Text temporary = GetSpecialFolder(kTemporaryFolder);
-  const bool archive_fits = HasRoomFor(temporary, payload.Length());
+  const bool fits =
+      unpacked.has_value() &&  // an archive whose directory can't be read can't be installed
+      HasRoomFor({{temporary, GrowthOfReplacing(archive.Get(), payload.Length())},
+                  {destination, *unpacked}});
   ReleaseText(temporary);
-  Text destination = ReadInstallFolder();
-  const bool members_fit = HasRoomFor(destination, *unpacked);
   ReleaseText(destination);
-  return archive_fits && members_fit;
+  return fits;
 }
 
 // Writes the embedded archive to the temporary archive. Only a complete file counts: the
@@ -65,7 +77,7 @@ bool EnoughRoom() {
 // could not be replaced.
 bool WriteTemporaryArchive() {
   Text archive = TemporaryArchivePath();
-  const bool written = !archive.IsNull() && EnoughRoom() &&
+  const bool written = !archive.IsNull() && EnoughRoom(archive) &&
                        WriteBytesToFile(archive, {ByteBlockView(PayloadBlock)}) == 1;
   ReleaseText(archive);
   return written;

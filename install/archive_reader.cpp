@@ -221,19 +221,22 @@ ArchiveReader::Step ArchiveReader::Next() {
   return StepFrom(unzGoToNextFile(Handle(handle_)));
 }
 
-std::optional<std::uint64_t> ArchiveReader::UnpackedSize() {
+std::optional<std::uint64_t> ArchiveReader::UnpackedSize(const MemberGrowth& growth) {
   std::uint64_t total = 0;
+  std::array<char, 1024> name{};
   Step step = First();
   for (; step == Step::kMember; step = Next()) {
     unz_file_info64 record{};
-    if (unzGetCurrentFileInfo64(Handle(handle_), &record, nullptr, 0, nullptr, 0, nullptr, 0) !=
-        UNZ_OK) {
+    if (unzGetCurrentFileInfo64(Handle(handle_), &record, name.data(), name.size(), nullptr, 0,
+                                nullptr, 0) != UNZ_OK) {
       return std::nullopt;
     }
-    if (record.uncompressed_size > std::numeric_limits<std::uint64_t>::max() - total) {
-      return std::nullopt;
-    }
-    total += record.uncompressed_size;
+    const std::string_view name_read(name.data(),
+                                     std::min<std::size_t>(record.size_filename, name.size()));
+    const std::uint64_t size =
+        growth ? growth(name_read, record.uncompressed_size) : record.uncompressed_size;
+    if (size > std::numeric_limits<std::uint64_t>::max() - total) return std::nullopt;
+    total += size;
   }
   if (step == Step::kFault) return std::nullopt;
   return total;

@@ -57,9 +57,12 @@ class ArchiveReader {
   // The number of central records that can be read from the first on.
   std::uint64_t CountMembers();
 
-  // The sum of the members' uncompressed sizes as the central directory states them: the room
-  // the archive takes once extracted. Nothing when a central record can't be read.
-  std::optional<std::uint64_t> UnpackedSize();
+  // The sum of the members' uncompressed sizes as the central directory states it: the room the
+  // archive takes once extracted. With `growth`, each member counts as growth(name, size) says
+  // instead (what writing it adds to its volume, when a file it replaces is there already).
+  // Nothing when a central record can't be read.
+  using MemberGrowth = std::function<std::uint64_t(std::string_view name, std::uint64_t size)>;
+  std::optional<std::uint64_t> UnpackedSize(const MemberGrowth& growth = nullptr);
 
   // The current member's central record and its name (at most `name.size()` bytes of it); false
   // when the record can't be read again.

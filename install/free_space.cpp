@@ -1,8 +1,10 @@
 #include "install/free_space.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/path_text.h"
 #include "platform/files.h"
@@ -16,16 +18,45 @@ std::optional<std::string_view> FolderAbove(std::string_view path) {
   return parent;
 }
 
-}  // namespace
+// The volume that will hold a folder, as the nearest existing folder at or above it shows it.
+struct Volume {
+  std::optional<std::uint64_t> id;    // nothing: the system can't tell which volume
+  std::optional<std::uint64_t> free;  // nothing: the system can't tell its free room
+  std::uint64_t needed = 0;
+};
 
-bool HasRoomFor(TextPiece folder, std::uint64_t bytes) {
+std::optional<Volume> VolumeHolding(TextPiece folder) {
   std::optional<std::string_view> level;
   if (TextLength(folder) > 0) level = folder.Get();
   for (; level && !level->empty(); level = FolderAbove(*level)) {
     const std::string path(*level);
     if (!platform::PathExists(path.c_str())) continue;
-    const std::optional<std::uint64_t> free = platform::FreeBytes(path.c_str());
-    return !free || *free >= bytes;
+    return Volume{platform::VolumeOf(path.c_str()), platform::FreeBytes(path.c_str())};
   }
-  return true;
+  return std::nullopt;  // nothing above it exists: the write will fail on its own
+}
+
+}  // namespace
+
+bool HasRoomFor(std::initializer_list<RoomNeed> needs) {
+  std::vector<Volume> volumes;
+  for (const RoomNeed& need : needs) {
+    std::optional<Volume> volume = VolumeHolding(need.folder);
+    if (!volume) continue;
+    const auto same = std::find_if(volumes.begin(), volumes.end(), [&](const Volume& known) {
+      return known.id && known.id == volume->id;
+    });
+    Volume& counted = same != volumes.end() ? *same : volumes.emplace_back(*volume);
+    counted.needed =
+        counted.needed + need.bytes < counted.needed ? UINT64_MAX : counted.needed + need.bytes;
+  }
+  return std::all_of(volumes.begin(), volumes.end(), [](const Volume& volume) {
+    return !volume.free || *volume.free >= volume.needed;
+  });
+}
+
+std::uint64_t GrowthOfReplacing(std::string_view path, std::uint64_t size) {
+  const std::string name(path);
+  const std::uint64_t replaced = platform::FileSize(name.c_str()).value_or(0);
+  return size - std::min(size, replaced);
 }

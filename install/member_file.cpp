@@ -27,6 +27,5 @@ bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
   if (!ended || !data.IsComplete()) return false;
 
   if (file.IsDiskFile()) file.SetTimes(times);
-  file.Close();
-  return true;
+  return file.Close();  // a file whose close fails may not hold what was written
 }

@@ -15,8 +15,9 @@ bool LeadsUpward(std::string_view level) {
   return dots_and_spaces && std::count(level.begin(), level.end(), '.') >= 2;
 }
 
-// A name Windows reads as a device, whatever the extension: CON, PRN, AUX, NUL, COM1 to COM9,
-// LPT1 to LPT9, in any case.
+// A name Windows reads as a device, whatever the extension: CON, PRN, AUX, NUL, CONIN$, CONOUT$,
+// COM1 to COM9, LPT1 to LPT9, in any case. The Windows file layer refuses the same names, so an
+// archive gives one result on every system.
 bool IsDeviceName(std::string_view level) {
   std::string_view base = level.substr(0, level.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
@@ -24,7 +25,10 @@ bool IsDeviceName(std::string_view level) {
   std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   });
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+      upper == "CONOUT$") {
+    return true;
+  }
   return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
          upper[3] >= '1' && upper[3] <= '9';
 }

@@ -11,6 +11,5 @@ int WriteBytesToFile(TextPiece file_name, std::initializer_list<ByteBlockView> b
     if (bytes.empty()) continue;
     if (!file.Write(bytes.data(), bytes.size())) return 0;  // the file closes as it goes
   }
-  file.Close();
-  return 1;
+  return file.Close() ? 1 : 0;  // a file whose close fails may not hold what was written
 }

@@ -67,7 +67,10 @@ class File {
   bool IsDiskFile() const noexcept;
   // SetFileTime; a zero time is left unchanged. A system without a creation time sets the others.
   bool SetTimes(const FileTimes& times) noexcept;
-  void Close() noexcept;
+  // CloseHandle: false when the system reports an error on closing, which for a file written
+  // through this handle means its data may not have been stored (network shares, quotas). True
+  // when nothing was open.
+  bool Close() noexcept;
 
  private:
   NativeFile handle_ = kNoFile;
@@ -78,9 +81,11 @@ class File {
 File OpenExistingForReading(const char* path);
 
 // CreateFileA(path, write access, no sharing, CREATE_ALWAYS, attributes): a missing file is
-// created, an existing one replaced. Fails (not open) on an existing read-only file, a folder, a
-// file that another handle holds (created by CreateAlways, or open for reading), a missing parent
-// folder or a name the file system refuses. The file stays exclusively held until it is closed.
+// created, an existing one replaced by a new file: a link at the name is replaced, never written
+// through, and other names of the old file keep its contents. Fails (not open) on an existing
+// read-only file, a folder, a file that another handle holds (created by CreateAlways, or open for
+// reading), a missing parent folder or a name the file system refuses. The file stays exclusively
+// held until it is closed.
 File CreateAlways(const char* path, std::uint32_t attributes);
 
 // SetFileAttributesA.
@@ -94,5 +99,13 @@ std::optional<std::string> FullPath(const char* path);
 // GetDiskFreeSpaceEx: the bytes the current user may still write on the volume that holds the
 // existing folder `path`, or nothing when the system can't tell.
 std::optional<std::uint64_t> FreeBytes(const char* path);
+
+// The volume that holds the existing file or folder `path`: two paths on one volume give the
+// same number (the volume's serial number on Windows, the device on Linux). Nothing when the
+// system can't tell.
+std::optional<std::uint64_t> VolumeOf(const char* path);
+
+// The size of the file at `path`; nothing when there is none, or a folder or a link is there.
+std::optional<std::uint64_t> FileSize(const char* path);
 
 }  // namespace platform

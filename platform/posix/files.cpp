@@ -146,8 +146,11 @@ bool File::SetTimes(const FileTimes& times) noexcept {
   return futimens(Descriptor(handle_), access_and_write) == 0;
 }
 
-void File::Close() noexcept {
-  if (IsOpen()) close(static_cast<int>(std::exchange(handle_, kNoFile)));
+// The descriptor is released even when close reports an error (EINTR included), so it is
+// never closed twice; the error still counts.
+bool File::Close() noexcept {
+  if (!IsOpen()) return true;
+  return close(static_cast<int>(std::exchange(handle_, kNoFile))) == 0;
 }
 
 File OpenExistingForReading(const char* path) {
@@ -218,6 +221,23 @@ std::optional<std::uint64_t> FreeBytes(const char* path) {
   struct statvfs volume {};
   if (!native || native->empty() || statvfs(native->c_str(), &volume) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+}
+
+std::optional<std::uint64_t> VolumeOf(const char* path) {
+  const auto native = NativePath(path);
+  struct stat status {};
+  if (!native || native->empty() || stat(native->c_str(), &status) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_dev);
+}
+
+std::optional<std::uint64_t> FileSize(const char* path) {
+  const auto native = NativePath(path);
+  struct stat status {};
+  if (!native || native->empty() || lstat(native->c_str(), &status) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
 }  // namespace platform

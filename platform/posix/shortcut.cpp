@@ -32,8 +32,7 @@ int CreateShortcut(const char* shortcut_file, const char* target, const char* de
   if (!link || OrEmpty(shortcut_file).empty()) return 0;
   File file = CreateAlways(shortcut_file, kAttributeNormal);
   if (!file.IsOpen() || !file.Write(link->data(), link->size())) return 0;
-  file.Close();
-  return 1;
+  return file.Close() ? 1 : 0;
 }
 
 }  // namespace platform

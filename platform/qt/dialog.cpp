@@ -2,6 +2,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 #include "platform/qt/gbk_strings.h"
@@ -22,10 +23,38 @@ void FitToScreen(QDialog& dialog, const QWidget* owner) {
   dialog.resize(dialog.size().boundedTo(screen->availableGeometry().size() - frame));
 }
 
+// Qt's own save dialog accepts a name in a folder that doesn't exist. With the path-must-exist
+// option this one refuses it and stays open, as the system's dialog on Windows does, saying so
+// with the toolkit's own message (Chinese with the Chinese translation).
+class SaveDialog : public QFileDialog {
+ public:
+  SaveDialog(QWidget* owner, bool path_must_exist)
+      : QFileDialog(owner), path_must_exist_(path_must_exist) {}
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (path_must_exist_ && !chosen.isEmpty()) {
+      const QFileInfo file(chosen.first());
+      const QString folder = file.absolutePath();
+      if (!file.isDir() && !QFileInfo(folder).isDir()) {
+        QMessageBox::warning(this, windowTitle(),
+                             QFileDialog::tr("%1\nDirectory not found.\nPlease verify the "
+                                             "correct directory name was given.")
+                                 .arg(QDir::toNativeSeparators(folder)));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  bool path_must_exist_;
+};
+
 // The system's save-file dialog, modal to the whole application so that the window takes no
 // input while it is open. Returns the accepted path as GBK, or nothing when the user cancels.
 std::optional<std::string> ShowSaveDialog(QWidget* owner, const ControlState& control) {
-  QFileDialog dialog(owner);
+  SaveDialog dialog(owner, control.description->dialog.path_must_exist);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -63,21 +63,18 @@ TEST_F(FileLayer, GbkNamesAreStoredAsTheirCharacters) {
   EXPECT_FALSE(CreateAlways(At("\x81\x20").c_str(), platform::kAttributeNormal).IsOpen());
 }
 
+// A new file takes the name: another name of the old file (a hard link) keeps the old contents
+// instead of being written through.
 TEST_F(FileLayer, CreateAlwaysReplacesAnExistingFile) {
   WriteFileBytes(At("f"), "old contents");
-#ifndef _WIN32
   fs::create_hard_link(At("f"), At("other-name"));
-#endif
   {
     File file = CreateAlways(At("f").c_str(), platform::kAttributeNormal);
     ASSERT_TRUE(file.IsOpen());
     ASSERT_TRUE(file.Write("new", 3));
   }
   EXPECT_EQ(ReadFileBytes(At("f")), "new");
-#ifndef _WIN32
-  // The Linux layer puts a new file in its place, where Windows truncates the file in place.
-  EXPECT_EQ(ReadFileBytes(At("other-name")), "old contents");  // replaced, not written through
-#endif
+  EXPECT_EQ(ReadFileBytes(At("other-name")), "old contents");
 }
 
 TEST_F(FileLayer, ReadOnlyAttributeHoldsEvenForRoot) {
@@ -118,12 +115,13 @@ TEST_F(FileLayer, CreateAlwaysRefusesFoldersAndFilesHeldElsewhere) {
   EXPECT_FALSE(CreateAlways(At("held").c_str(), platform::kAttributeNormal).IsOpen());
 }
 
-// Linux only: the Linux layer's guard for files in shared folders. A Windows program runs with
-// no right to make symbolic links, and its temporary folder is the user's own.
-#ifndef _WIN32
+// A link at a file's name (planted in a shared or a user's folder) is replaced, and what it points
+// at stays as it was.
 TEST_F(FileLayer, ASymbolicLinkIsReplacedNeverWrittenThrough) {
   WriteFileBytes(At("target"), "outside");
-  fs::create_symlink(At("target"), At("link"));
+  std::error_code error;
+  fs::create_symlink(At("target"), At("link"), error);
+  if (error) GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
   {
     File file = CreateAlways(At("link").c_str(), platform::kAttributeNormal);
     ASSERT_TRUE(file.IsOpen());
@@ -133,7 +131,6 @@ TEST_F(FileLayer, ASymbolicLinkIsReplacedNeverWrittenThrough) {
   EXPECT_EQ(ReadFileBytes(At("link")), "inside");
   EXPECT_EQ(ReadFileBytes(At("target")), "outside");
 }
-#endif
 
 TEST_F(FileLayer, TimesKeepNanosecondsAndZeroLeavesATimeAlone) {
   File file = CreateAlways(At("t").c_str(), platform::kAttributeNormal);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a screen reader finds in the real program's window, read over AT-SPI from a private
 # accessibility bus: every control shown, with its role and name, and where the focus is, on each
-# page, after a successful and after a failed installation; the browse dialog and its overwrite
-# question in the program's language.
+# page, after a successful and after a failed installation; the browse dialog, its refusal of a
+# missing folder and its overwrite question in the program's language.
 set -euo pipefail
 SETUP=$1
 SETUP_WITH_LARGE_PAYLOAD=$2  # the same program with one member of 512 MiB
@@ -192,6 +192,30 @@ dialog "Velomark V1.511 Setup"
   image "Velomark 标志"
   push button "取消"*
 VIEW
+# A name in a folder that doesn't exist is refused with the toolkit's message, and the dialog
+# stays open.
+click_at "${BROWSE[@]}"
+sleep 0.5
+reopened_view=$(labels_and_buttons_of 'dialog "另存为"')
+[ -n "$reopened_view" ] || fail "the browse dialog did not open again"
+key ctrl+a
+type_text "$HOME/missing/Velomark"
+key Return
+sleep 0.5
+refusal_view=$(labels_and_buttons_of 'alert "另存为"')
+expected_refusal_view="alert \"另存为\"
+label \"$HOME/missing↵目录未找到。↵请检查指定的目录名是否正确。\"
+push button \"确定\" focused"
+[ "$refusal_view" = "$expected_refusal_view" ] || fail "the refusal of a missing folder reads:
+$refusal_view"
+key Return
+sleep 0.5
+[ "$(labels_and_buttons_of 'dialog "另存为"')" = "$reopened_view" ] ||
+  fail "the browse dialog closed or changed after refusing a missing folder"
+[ ! -e "$HOME/missing" ] || fail "the refused folder was created"
+key Escape
+sleep 0.5
+[ -z "$(labels_and_buttons_of 'dialog "另存为"')" ] || fail "Esc did not close the browse dialog"
 key Escape
 wait_for_setup
 passed=$((passed + 1))

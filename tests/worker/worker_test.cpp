@@ -197,6 +197,44 @@ TEST_F(InstallWorkerTest, TooLittleSpaceIsFoundBeforeAnythingIsWritten) {
   }
 }
 
+// The temporary folder and the installation folder on one volume: the archive and the members
+// must fit together, and what a second installation replaces (the archive and the members of the
+// first) counts as room.
+TEST_F(InstallWorkerTest, OneVolumeHoldsTheArchiveAndTheMembersTogether) {
+  std::uint64_t members = 0;
+  for (const char* member : kMembers) members += Unzip(member).size();
+  const std::uint64_t archive = PayloadBytes().size();
+  constexpr std::uint64_t kMiB = 1 << 20;
+  const fs::path point = home_.Runtime();
+  const fs::path folder = point / "app";
+
+  {
+    SCOPED_TRACE("room for either alone, not for both");
+    test_support::SmallDisk disk(point, std::to_string(archive + members - kMiB));
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error();
+    fs::permissions(point, fs::perms::owner_all);
+    InstallInto(folder);
+    ExpectFailedAndNothingInstalled(folder);
+    EXPECT_TRUE(fs::is_empty(point));
+  }
+  {
+    SCOPED_TRACE("room for both, then an installation over the first");
+    test_support::SmallDisk disk(point, std::to_string(archive + members + kMiB));
+    ASSERT_TRUE(disk.Mounted());
+    fs::permissions(point, fs::perms::owner_all);
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      RecordedWrites().clear();
+      SetCurrentPage(2);
+      InstallInto(folder);
+      EXPECT_EQ(RecordedWrites(), ExpectedWrites(true));
+      for (const char* member : kMembers) {
+        EXPECT_EQ(ReadFileBytes(folder / member), Unzip(member)) << member;
+      }
+    }
+  }
+}
+
 #endif
 
 }  // namespace
