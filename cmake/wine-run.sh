@@ -20,10 +20,12 @@ wineserver=/usr/lib/wine/wineserver64
 
 export WINEPREFIX="$state/prefix"
 export HOME="$state/home"
-export WINEDEBUG=-all
+# VELOMARK_WINEDEBUG turns on Wine's own records for one run (+loaddll: where each library came
+# from); VELOMARK_WINE_DLL_OVERRIDES adds library load orders for one run.
+export WINEDEBUG=${VELOMARK_WINEDEBUG:--all}
 # No menu entries for the desktop the prefix lives on; no .NET or HTML engines to offer for
 # download while the prefix is made.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d${VELOMARK_WINE_DLL_OVERRIDES:+;$VELOMARK_WINE_DLL_OVERRIDES}"
 # The caller's XDG folders would decide where the prefix's Desktop points.
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_DESKTOP_DIR
 # Wine takes the Unix character set from the locale (UTF-8 here, for paths and arguments) and the

@@ -48,6 +48,7 @@ std::wstring TextOf(HWND hwnd) {
 }  // namespace
 
 void NameControls(LoadedWindow& window) {
+  window.named = true;
   PropertyService service;
   for (const layer::ControlState& control : window.state.controls) {
     HWND live = window.controls[window.state.IndexOf(control)];
@@ -63,6 +64,7 @@ void NameControls(LoadedWindow& window) {
 }
 
 void LabelCaptionChanged(LoadedWindow& window, const layer::ControlState& label) {
+  if (!window.named) return;  // the naming to come reads the caption as it is then
   PropertyService service;
   const std::wstring name = TextOf(window.controls[window.state.IndexOf(label)]);
   for (const layer::ControlState& control : window.state.controls) {

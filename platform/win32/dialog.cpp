@@ -1,4 +1,6 @@
-// The save-file dialog of a common-dialog control: the system's own, modal to the window.
+// The save-file dialog of a common-dialog control: the system's own, modal to the window. The
+// common dialogs' library (and the printing libraries it brings) is loaded when the dialog first
+// opens, from the system folder.
 #include <windows.h>
 // after windows.h, which it needs
 #include <commdlg.h>
@@ -8,6 +10,7 @@
 
 #include "platform/layer/window_state.h"
 #include "platform/win32/live_controls.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform::win32 {
@@ -29,7 +32,9 @@ std::optional<std::string> ShowSaveDialog(HWND owner, const layer::ControlState&
                  (options.path_must_exist ? OFN_PATHMUSTEXIST : 0) |
                  (options.file_must_exist ? OFN_FILEMUSTEXIST : 0) |
                  (options.hide_read_only ? OFN_HIDEREADONLY : 0);
-  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+  static auto* const get_save_file_name =
+      SystemFunction<decltype(GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+  if (!get_save_file_name(&dialog)) return std::nullopt;
   std::optional<std::string> path = WideToGbk(name.c_str());
   if (!path || path->empty() || path->size() > layer::kDialogNameLimit) return std::nullopt;
   return path;

@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include "platform/lifecycle.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/window_layer.h"
 
 int SetupMain();
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before any window, COM object or dialog brings in a library by its short name.
+  platform::win32::LoadLibrariesFromTheSystemOnly();
   platform::win32::PrepareWindowLayer();
   const int code = SetupMain();
   platform::ExitProgram(code);

@@ -120,8 +120,9 @@ bool File::SetTimes(const FileTimes& times) noexcept {
                      times.last_write.ticks != 0 ? &last_write : nullptr) != 0;
 }
 
-void File::Close() noexcept {
-  if (IsOpen()) CloseHandle(Win32Handle(std::exchange(handle_, kNoFile)));
+bool File::Close() noexcept {
+  if (!IsOpen()) return true;
+  return CloseHandle(Win32Handle(std::exchange(handle_, kNoFile))) != 0;
 }
 
 File OpenExistingForReading(const char* path) {
@@ -133,13 +134,21 @@ File OpenExistingForReading(const char* path) {
 
 // Windows refuses to replace a read-only file. The attribute is checked here as well, since
 // Wine keeps it as Unix permission bits, which don't stop a program that runs as root.
+// CREATE_ALWAYS would open an existing name and truncate what it leads to: the file a symbolic
+// link points at, or a file that has other names (hard links). So whatever stands at the name is
+// deleted first (a link itself, never its target; refused while another handle holds it) and a
+// new file is created where nothing may exist, without following a link that appeared meanwhile.
 File CreateAlways(const char* path, std::uint32_t attributes) {
   const auto wide = FilePath(path);
   if (!wide) return File();
   const DWORD existing = GetFileAttributesW(wide->c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) return File();
-  return DiskFileOnly(CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FileAttributes(attributes), nullptr));
+  if (existing != INVALID_FILE_ATTRIBUTES) {
+    if (existing & FILE_ATTRIBUTE_READONLY) return File();
+    if (!DeleteFileW(wide->c_str())) return File();  // a folder, or a file held elsewhere
+  }
+  return DiskFileOnly(CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FileAttributes(attributes) | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
 }
 
 bool SetAttributes(const char* path, std::uint32_t attributes) {
@@ -171,6 +180,30 @@ std::optional<std::uint64_t> FreeBytes(const char* path) {
     return std::nullopt;
   }
   return available.QuadPart;
+}
+
+std::optional<std::uint64_t> VolumeOf(const char* path) {
+  const auto wide = FilePath(path);
+  if (!wide) return std::nullopt;
+  // No access asked for: the handle only answers questions; a folder needs backup semantics.
+  const File file(
+      Native(CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!file.IsOpen() || !GetFileInformationByHandle(Win32Handle(file.Handle()), &information)) {
+    return std::nullopt;
+  }
+  return information.dwVolumeSerialNumber;
+}
+
+std::optional<std::uint64_t> FileSize(const char* path) {
+  const auto wide = FilePath(path);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!wide || !GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return std::nullopt;
+  }
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 }  // namespace platform

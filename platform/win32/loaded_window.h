@@ -35,6 +35,7 @@ struct LoadedWindow {
   Icon icon;
   Picture background;                           // blended, stretched when drawn
   std::vector<std::unique_ptr<Picture>> boxes;  // per control: a picture box's picture
+  bool named = false;  // the screen-reader names are given once the window shows
 
   HBRUSH FaceBrush() const { return static_cast<HBRUSH>(face_brush.get()); }
   HWND PanelWindow();
@@ -50,7 +51,9 @@ LoadedWindow* CurrentWindow();
 // focused (on the installing and finished pages).
 void KeepSomethingFocused(LoadedWindow& window);
 
-// Set once the window has been destroyed: the process is ending. Readable from any thread.
-bool WindowClosed() noexcept;
+// The window's handle for other threads, which never touch the loaded window object itself (the
+// window thread may free it at any time): null before the window is made and from its
+// destruction on, when the process is ending.
+HWND WindowHandleForOtherThreads() noexcept;
 
 }  // namespace platform::win32

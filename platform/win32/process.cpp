@@ -2,15 +2,18 @@
 #include <ole2.h>
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/process_internal.h"
+#include "platform/win32/fatal_error_owner.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
 bool ole_initialised = false;
+std::atomic<win32::FatalErrorOwner> fatal_error_owner{nullptr};
 
 // The full path of the program's executable file.
 std::wstring ExecutablePath() {
@@ -44,12 +47,26 @@ void SystemShutDown() noexcept {
   ole_initialised = false;
 }
 
-// A message box of its own, owned by no window, from whichever thread fails.
+// A message box owned by the wizard, from whichever thread fails: modal to the wizard, which it
+// disables meanwhile. Before the wizard exists, or after it is gone, it is owned by no window and
+// modal to the failing thread's windows.
 void ReportFatalErrorByDefault(const std::string& message_gbk) {
   ReportFatalErrorOnStandardError(message_gbk.c_str());
   const std::wstring message = GbkToWide(message_gbk).value_or(L"Fatal error");
-  MessageBoxW(nullptr, message.c_str(), L"Velomark Setup",
-              MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+  const win32::FatalErrorOwner owner_of = fatal_error_owner.load();
+  HWND owner = owner_of != nullptr ? owner_of() : nullptr;
+  if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
+  MessageBoxW(
+      owner, message.c_str(), L"Velomark Setup",
+      MB_OK | MB_ICONERROR | MB_SETFOREGROUND | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
 }
+
+namespace win32 {
+
+void SetFatalErrorOwner(FatalErrorOwner owner) noexcept {
+  fatal_error_owner.store(owner);
+}
+
+}  // namespace win32
 
 }  // namespace platform

@@ -43,6 +43,13 @@ int CreateShortcut(const char* shortcut_file, const char* target, const char* de
   const ComPtr<IPersistFile> persist = link.As<IPersistFile>(IID_IPersistFile);
   if (!persist) return 0;
 
+  // The shell writes the link through whatever stands at its name, a symbolic link's target
+  // included. What stands there is removed first, as every file an installation writes is
+  // replaced; a read-only file stays, and the save fails on it.
+  const DWORD existing = GetFileAttributesW(file->c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) == 0) {
+    DeleteFileW(file->c_str());
+  }
   // Their results don't decide anything: the saved file is what counts.
   link->SetPath(path->c_str());
   link->SetShowCmd(kShowCommand);

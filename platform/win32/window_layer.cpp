@@ -15,6 +15,7 @@
 #include "platform/process_internal.h"
 #include "platform/text_codec.h"
 #include "platform/win32/accessibility.h"
+#include "platform/win32/fatal_error_owner.h"
 #include "platform/win32/live_controls.h"
 #include "platform/win32/loaded_window.h"
 #include "platform/win32/wide_text.h"
@@ -28,7 +29,10 @@ constexpr wchar_t kPanelClass[] = L"VelomarkSetupPanel";
 constexpr int kFirstControlId = 1000;  // a control's id in WM_COMMAND: this plus its index
 
 std::unique_ptr<LoadedWindow> loaded_window;
-std::atomic<bool> window_closed{false};
+// The window's handle for other threads: set once the window is made, null again from its
+// destruction on. A handle, unlike the loaded window object, stays safe to use after the window
+// is gone: a message sent to a destroyed window returns at once without running anything.
+std::atomic<HWND> handle_for_other_threads{nullptr};
 
 Colour ButtonFace() {
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
@@ -256,6 +260,9 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     case kRunCallMessage:
       (*reinterpret_cast<const std::function<void()>*>(l))();
       return 1;
+    case kNameControlsMessage:
+      if (!window->named) NameControls(*window);
+      return 0;
     case WM_COMMAND:
       if (LOWORD(w) == IDCANCEL) {  // Esc closes the window as its close box does
         DestroyWindow(hwnd);
@@ -294,7 +301,7 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
       return TRUE;  // F1 does nothing
     case WM_DESTROY:
       window->state.destroyed = true;
-      window_closed.store(true);
+      handle_for_other_threads.store(nullptr);
       PostQuitMessage(0);
       return 0;
     default:
@@ -407,11 +414,12 @@ LoadedWindow* CurrentWindow() {
   return loaded_window.get();
 }
 
-bool WindowClosed() noexcept {
-  return window_closed.load();
+HWND WindowHandleForOtherThreads() noexcept {
+  return handle_for_other_threads.load();
 }
 
 void ReleaseWindow() {
+  handle_for_other_threads.store(nullptr);
   if (loaded_window != nullptr && loaded_window->window != nullptr &&
       !loaded_window->state.destroyed) {
     DestroyWindow(loaded_window->window);
@@ -424,6 +432,7 @@ void PrepareWindowLayer() {
   InitCommonControlsEx(&controls);
   RegisterClasses();
   SetShutdownHooks(ReleaseWindow, nullptr);
+  SetFatalErrorOwner(WindowHandleForOtherThreads);
 }
 
 namespace {
@@ -481,9 +490,8 @@ void LoadStartupWindow(const WindowDescription& description) {
                reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   loaded_window = std::move(window);
   LoadedWindow& built = *loaded_window;
-  window_closed.store(false);
+  handle_for_other_threads.store(built.window);
   MakeControls(built);
-  NameControls(built);
   Stack(built);
   Win32Controls live(built);
   for (const layer::ControlState& control : built.state.controls) live.ApplyVisibility(control);
@@ -495,6 +503,7 @@ void LoadStartupWindow(const WindowDescription& description) {
     SetFocus(built.controls[built.state.IndexOf(*button)]);
   }
   UpdateWindow(built.window);
+  PostMessageW(built.window, kNameControlsMessage, 0, 0);
 }
 
 void RunMessageLoop() {

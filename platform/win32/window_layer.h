@@ -19,5 +19,7 @@ void ReleaseWindow();
 
 // The private message that carries a call from another thread to the window thread.
 inline constexpr UINT kRunCallMessage = WM_APP + 1;
+// The message, posted once the window shows, that gives the controls their screen-reader names.
+inline constexpr UINT kNameControlsMessage = WM_APP + 2;
 
 }  // namespace platform::win32

@@ -6,4 +6,7 @@ namespace platform::win32 {
 // waits for the end rather than meet a destroyed window.
 [[noreturn]] void WaitForTheProcessToEnd();
 
+// How many threads wait so: for tests.
+int ThreadsWaitingForTheEnd() noexcept;
+
 }  // namespace platform::win32

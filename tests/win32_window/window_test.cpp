@@ -14,9 +14,11 @@
 #include "app/setup_window.h"
 #include "platform/fatal_error.h"
 #include "platform/lifecycle.h"
+#include "platform/process_internal.h"
 #include "platform/text_codec.h"
 #include "platform/win32/loaded_window.h"
 #include "platform/win32/window_layer.h"
+#include "platform/win32/window_thread.h"
 #include "tests/window/recording_handlers.h"
 
 namespace {
@@ -218,6 +220,33 @@ TEST_F(Win32WindowTest, WritesFromAnotherThreadAreShownInOrderBeforeTheyReturn) 
   EXPECT_TRUE(IsWindowVisible(Live(标签8)));
 }
 
+// A fatal error on the worker's thread: its message box belongs to the wizard, which is disabled
+// until the box is closed, so that the wizard can't be used or closed behind the report.
+TEST_F(Win32WindowTest, AFatalErrorsBoxFromAnotherThreadIsOwnedByTheWizard) {
+  HWND wizard = CurrentWindow()->window;
+  std::atomic<bool> reported{false};
+  std::thread worker([&reported] {
+    platform::ReportFatalErrorByDefault(Gbk("测试：无法继续"));
+    reported.store(true);
+  });
+  HWND box = nullptr;
+  for (int i = 0; i < 500 && box == nullptr; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    platform::win32::ProcessPendingMessages();
+    box = FindWindowW(L"#32770", L"Velomark Setup");
+  }
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(GetWindow(box, GW_OWNER), wizard);
+  EXPECT_FALSE(IsWindowEnabled(wizard));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  while (!reported.load()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    platform::win32::ProcessPendingMessages();
+  }
+  worker.join();
+  EXPECT_TRUE(IsWindowEnabled(wizard));
+}
+
 // The report on one line, which the death tests' expressions read across.
 void ReportOnStandardError(const std::string& message) {
   std::string line = platform::GbkToUtf8(message).value_or("?");
@@ -243,6 +272,39 @@ TEST_F(Win32WindowDeathTest, AnUnknownWindowOrAnOwnPropertyOfADestroyedWindowIsF
         WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, 20);
       },
       ::testing::ExitedWithCode(-1), "SetupWindow.*0x1601001E");
+}
+
+// Closes while another thread writes, as when the user closes the wizard during an installation:
+// the writer never reaches the freed window; its next write waits for the end of the process. In
+// rounds, so that closes meet writes at every stage of their hand-over.
+TEST_F(Win32WindowDeathTest, ClosesDuringAStreamOfWritesLeaveTheWriterWaitingForTheEnd) {
+  EXPECT_EXIT(
+      {
+        constexpr int kRounds = 20;
+        for (int round = 0; round < kRounds; ++round) {
+          if (round > 0) platform::LoadStartupWindow(SetupWindowDescription());
+          std::atomic<int> written{0};
+          std::thread writer([&written] {
+            for (int value = 0;; value = (value + 1) % 101) {
+              WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, value);
+              written.fetch_add(1);
+            }
+          });
+          writer.detach();
+          while (written.load() < 10 * (round + 1)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            platform::win32::ProcessPendingMessages();
+          }
+          DestroyWindow(CurrentWindow()->window);  // the close box
+          platform::win32::ReleaseWindow();        // the shutdown frees the window object
+          while (platform::win32::ThreadsWaitingForTheEnd() <= round) Sleep(1);
+          const int after = written.load();
+          Sleep(20);
+          if (written.load() != after) std::_Exit(3);  // a write returned after the close
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
