@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/win32/device_names.h"
+#include "platform/win32/replace_file.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -134,21 +135,42 @@ File OpenExistingForReading(const char* path) {
 
 // Windows refuses to replace a read-only file. The attribute is checked here as well, since
 // Wine keeps it as Unix permission bits, which don't stop a program that runs as root.
-// CREATE_ALWAYS would open an existing name and truncate what it leads to: the file a symbolic
-// link points at, or a file that has other names (hard links). So whatever stands at the name is
-// deleted first (a link itself, never its target; refused while another handle holds it) and a
-// new file is created where nothing may exist, without following a link that appeared meanwhile.
+// An existing name is never opened: a new empty file is made beside it and moved over it (so a
+// link at the name is replaced, never followed), then opened where it now is. The file opened is
+// checked to be the one made, so that nothing put at the name meanwhile is written instead.
 File CreateAlways(const char* path, std::uint32_t attributes) {
   const auto wide = FilePath(path);
-  if (!wide) return File();
-  const DWORD existing = GetFileAttributesW(wide->c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES) {
-    if (existing & FILE_ATTRIBUTE_READONLY) return File();
-    if (!DeleteFileW(wide->c_str())) return File();  // a folder, or a file held elsewhere
+  const auto full = wide ? win32::ExtendedFullPath(*wide) : std::nullopt;
+  if (!full) return File();
+  const DWORD existing = GetFileAttributesW(full->c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES &&
+      (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    return File();
   }
-  return DiskFileOnly(CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FileAttributes(attributes) | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+  BY_HANDLE_FILE_INFORMATION made{};
+  const bool replaced = win32::ReplaceWithNew(*full, [&made](const std::wstring& name) {
+    const File fresh(Native(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr)));
+    return fresh.IsOpen() && GetFileInformationByHandle(Win32Handle(fresh.Handle()), &made);
+  });
+  if (!replaced) return File();
+  File file = DiskFileOnly(CreateFileW(full->c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION opened{};
+  if (!file.IsOpen() || !GetFileInformationByHandle(Win32Handle(file.Handle()), &opened) ||
+      opened.dwVolumeSerialNumber != made.dwVolumeSerialNumber ||
+      opened.nFileIndexHigh != made.nFileIndexHigh || opened.nFileIndexLow != made.nFileIndexLow) {
+    return File();
+  }
+  // The attributes come last: a read-only file is still written through this handle.
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = FileAttributes(attributes);
+  if (basic.FileAttributes != FILE_ATTRIBUTE_NORMAL &&
+      !SetFileInformationByHandle(Win32Handle(file.Handle()), FileBasicInfo, &basic,
+                                  sizeof basic)) {
+    return File();
+  }
+  return file;
 }
 
 bool SetAttributes(const char* path, std::uint32_t attributes) {

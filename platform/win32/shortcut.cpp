@@ -9,6 +9,7 @@
 
 #include "platform/shortcut.h"
 #include "platform/win32/com.h"
+#include "platform/win32/replace_file.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -43,20 +44,25 @@ int CreateShortcut(const char* shortcut_file, const char* target, const char* de
   const ComPtr<IPersistFile> persist = link.As<IPersistFile>(IID_IPersistFile);
   if (!persist) return 0;
 
-  // The shell writes the link through whatever stands at its name, a symbolic link's target
-  // included. What stands there is removed first, as every file an installation writes is
-  // replaced; a read-only file stays, and the save fails on it.
-  const DWORD existing = GetFileAttributesW(file->c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) == 0) {
-    DeleteFileW(file->c_str());
-  }
   // Their results don't decide anything: the saved file is what counts.
   link->SetPath(path->c_str());
   link->SetShowCmd(kShowCommand);
   link->SetDescription(comment->c_str());
   link->SetArguments(parameters->c_str());
   link->SetWorkingDirectory(folder->c_str());
-  return SUCCEEDED(persist->Save(file->c_str(), TRUE)) ? 1 : 0;
+  // The shell writes a link through whatever stands at its name, a symbolic link's target
+  // included: it is saved beside it and moved over the name instead. A read-only file stays, and
+  // the shortcut fails on it.
+  const auto full = win32::ExtendedFullPath(*file);
+  if (!full) return 0;
+  const DWORD existing = GetFileAttributesW(full->c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) return 0;
+  return win32::ReplaceWithNew(*full,
+                               [&persist](const std::wstring& name) {
+                                 return SUCCEEDED(persist->Save(name.c_str(), TRUE));
+                               })
+             ? 1
+             : 0;
 }
 
 }  // namespace platform

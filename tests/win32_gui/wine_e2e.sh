@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # velomark-setup.exe under Wine in a private X server, driven with keys like a user: whole
 # installations checked with independent readers (unzip, zipinfo, lnkinfo), a typed folder, the
-# browse dialog, Esc during an installation and the run after it, a failed installation, and the
-# texts of every page as a Windows program of the same session reads them.
+# browse dialog, Esc during an installation and the run after it, a failed installation, links at
+# the names the installation writes, and the texts of every page as a Windows program of the same
+# session reads them.
 #   wine_e2e.sh LOCALE SETUP_EXE PAYLOAD LARGE_SETUP_EXE PROBE_EXE
 # LOCALE is C.UTF-8 (Wine's ANSI code page 1252) or zh_CN.UTF-8 (936).
 set -euo pipefail
@@ -190,6 +191,37 @@ key Return
 wait_for_texts "${FAILED[@]}"
 [ -z "$(ls -A "$DESKTOP")" ] || fail "a failed installation left desktop files: $(ls "$DESKTOP")"
 [ "$(cat "$DEFAULT_FOLDER/wke.dll")" = "the user's own file" ] || fail "the read-only file changed"
+finish
+passed=$((passed + 1))
+
+# Links at the names the installation writes (the temporary archive, a member, the launcher and
+# the shortcut),
+# pointing at files of the user's elsewhere: each link is replaced by the file, and what it
+# pointed at stays as it was. (Wine makes no links itself; these are the file system's own.)
+echo "$LOCALE: links at the files' names"
+clean_scenario
+outside=$WORK/outside
+mkdir -p "$outside" "$DEFAULT_FOLDER" "$(dirname "$TEMPORARY_ARCHIVE")"
+for name in archive member launcher shortcut; do echo "the user's $name" >"$outside/$name"; done
+ln -s "$outside/archive" "$TEMPORARY_ARCHIVE"
+ln -s "$outside/member" "$DEFAULT_FOLDER/wke.dll"
+ln -s "$outside/launcher" "$DESKTOP/VelomarkV1.511.bat"
+ln -s "$outside/shortcut" "$DESKTOP/VelomarkV1.511.lnk"
+start_wine_setup velomark-setup.exe
+key Return
+location_page "$DEFAULT_FOLDER_TEXT"
+wait_for_texts "${LOCATION[@]}"
+key Return
+wait_for_texts "${FINISHED[@]}"
+for name in archive member launcher shortcut; do
+  [ "$(cat "$outside/$name")" = "the user's $name" ] || fail "the $name link was written through"
+done
+for file in "$TEMPORARY_ARCHIVE" "$DEFAULT_FOLDER/wke.dll" "$DESKTOP"/VelomarkV1.511.{bat,lnk}; do
+  [ -f "$file" ] && [ ! -L "$file" ] || fail "$file is still a link"
+done
+cmp -s "$TEMPORARY_ARCHIVE" "$PAYLOAD" || fail "the temporary archive differs from the payload"
+check_installed "$DEFAULT_FOLDER" "$DEFAULT_FOLDER_TEXT"
+check_desktop "$DEFAULT_FOLDER_TEXT" "start $DEFAULT_FOLDER_TEXT\\Velomark1.511.exe"
 finish
 passed=$((passed + 1))
 

@@ -1,0 +1,57 @@
+#include "platform/win32/replace_file.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+namespace platform::win32 {
+namespace {
+
+std::atomic<unsigned> names_made{0};
+
+// A name in the folder of `path` that this process hasn't used: short, so that it fits wherever
+// `path` does.
+std::wstring NameBeside(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  const std::wstring folder = separator == std::wstring::npos ? L"" : path.substr(0, separator + 1);
+  return folder + L"~vm" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(names_made.fetch_add(1)) + L".new";
+}
+
+}  // namespace
+
+std::optional<std::wstring> ExtendedFullPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return std::nullopt;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  // The prefix only where a name beside it might not fit otherwise: some of the system's own
+  // components (the shell's link object) take a plain path only.
+  if (full.size() + 24 < MAX_PATH || full.starts_with(L"\\\\?\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // a share
+  return L"\\\\?\\" + full;
+}
+
+bool ReplaceWithNew(const std::wstring& path,
+                    const std::function<bool(const std::wstring&)>& make) {
+  const std::wstring made = NameBeside(path);
+  if (!make(made)) {
+    DeleteFileW(made.c_str());  // a file of ours, whatever `make` left of it
+    return false;
+  }
+  if (!MoveFileExW(made.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileW(made.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform::win32
