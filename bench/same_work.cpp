@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
   window.setWindowIcon(QIcon(QStringLiteral(":/setup.ico")));
   window.setFixedSize(501, 290);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    window.move(screen->geometry().center() - QPoint(507 / 2, 318 / 2));
+    const QRect whole = screen->geometry();  // centred, as the outer window
+    window.move(whole.x() + (whole.width() - 507) / 2, whole.y() + (whole.height() - 318) / 2);
   }
 
   auto* logo = Child<Picture>(&window, OverGrey(QStringLiteral(":/logo.png")));

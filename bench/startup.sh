@@ -24,8 +24,11 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 source "$(dirname "$0")/bench_lib.sh"
 programs=("$SETUP" "$SAME_WORK" "$BARE")
 for program in "${programs[@]}"; do "$TIMER" "$program" >/dev/null; done  # warm the caches
+# Every other round in the opposite order, so that none always runs right after the same one.
+order=("${programs[@]}")
 for _ in $(seq "$RUNS"); do
-  for program in "${programs[@]}"; do "$TIMER" "$program" >>"$work/$(basename "$program")"; done
+  for program in "${order[@]}"; do "$TIMER" "$program" >>"$work/$(basename "$program")"; done
+  order=("${order[2]}" "${order[1]}" "${order[0]}")
 done
 awk -v runs="$RUNS" -v setup="$(median <"$work/velomark-setup")" \
   -v same="$(median <"$work/same-work")" -v bare="$(median <"$work/bare-window")" 'BEGIN {
