@@ -6,7 +6,7 @@
 # the ratios to the same work (the aim) and to the bare window (for comparison), with their spread.
 set -euo pipefail
 BUILD=$1
-RUNS=${RUNS:-15}
+RUNS=${RUNS:-30}  # a start is short and noisy: more rounds than elsewhere
 TIMER=$BUILD/bench/map-timer
 SETUP=$BUILD/app/velomark-setup
 SAME_WORK=$BUILD/bench/same-work
