@@ -2,10 +2,10 @@
 # Extraction speed and memory, against a release build in BUILD_DIR:
 #  - the payload archive extracted by zip-extract, bsdtar -x (libarchive, zlib: the fastest peer
 #    here) and Info-ZIP unzip -o -q, alternating in one run, each over its own previous output;
-#    medians as ratios to bsdtar (aim: zip-extract <= 1.00);
+#    medians as ratios to bsdtar (aim: zip-extract <= 0.90), with their spread;
 #  - the peak resident memory of zip-extract for one 10 MB member and one 1 GiB member (aim:
-#    within 1 MiB of each other).
-#   bench/extract.sh BUILD_DIR        RUNS=30 by default
+#    within 1 MiB of each other), measured alternately MEMORY_RUNS times, with the spread.
+#   bench/extract.sh BUILD_DIR        RUNS=30 and MEMORY_RUNS=3 by default
 set -euo pipefail
 BUILD=$(readlink -f "${1:?usage: bench/extract.sh BUILD_DIR}")
 RUNS=${RUNS:-30}
@@ -41,16 +41,18 @@ for _ in $(seq "$RUNS"); do
     echo $(($(microseconds) - start)) >>"$work/out/$tool.times"
   done
 done
-zip_extract=$(median <"$work/out/zip-extract.times")
-bsdtar=$(median <"$work/out/bsdtar.times")
-unzip=$(median <"$work/out/unzip.times")
-awk -v z="$zip_extract" -v b="$bsdtar" -v u="$unzip" -v runs="$RUNS" \
-    -v size="$(stat -c %s "$payload")" 'BEGIN {
+times=$work/out
+awk -v runs="$RUNS" -v size="$(stat -c %s "$payload")" 'BEGIN {
   printf "extracting the payload (%.1f MB archive), median of %d runs each, alternating:\n", size / 1e6, runs
-  printf "  zip-extract   %6.1f ms   %.2f x bsdtar (aim: <= 1.00)\n", z / 1000, z / b
-  printf "  bsdtar -x     %6.1f ms   1.00\n", b / 1000
-  printf "  unzip -o -q   %6.1f ms   %.2f x bsdtar\n", u / 1000, u / b
 }'
+row() {  # LABEL TOOL [AIM]: the tool's median, its ratio to bsdtar's and that ratio's spread
+  awk -v label="$1" -v t="$(median <"$times/$2.times")" -v b="$(median <"$times/bsdtar.times")" \
+    -v aim="${3:-}" 'BEGIN { printf "  %-12s  %6.1f ms   %.2f x bsdtar%s", label, t / 1000, t / b, aim == "" ? "" : " (aim: <= " aim ")" }'
+  spread "$times/$2.times" "$times/bsdtar.times"
+}
+row zip-extract zip-extract 0.90
+awk -v b="$(median <"$times/bsdtar.times")" 'BEGIN { printf "  bsdtar -x     %6.1f ms   1.00\n", b / 1000 }'
+row "unzip -o -q" unzip
 
 # Peak memory against member size.
 peak_kib() {  # SIZE: extracts a one-member archive of SIZE bytes; prints zip-extract's peak RSS
@@ -64,10 +66,19 @@ peak_kib() {  # SIZE: extracts a one-member archive of SIZE bytes; prints zip-ex
   rm -rf "$work/out/one"
   cat "$work/out/peak"
 }
-small=$(peak_kib $((10 * 1000 * 1000)))
-large=$(peak_kib $((1024 * 1024 * 1024)))
-awk -v s="$small" -v l="$large" 'BEGIN {
-  printf "peak resident memory of zip-extract:\n"
+# Alternately, since a peak can move with what the system does meanwhile.
+MEMORY_RUNS=${MEMORY_RUNS:-3}
+for _ in $(seq "$MEMORY_RUNS"); do
+  peak_kib $((10 * 1000 * 1000)) >>"$work/out/small.peaks"
+  peak_kib $((1024 * 1024 * 1024)) >>"$work/out/large.peaks"
+done
+small=$(median <"$work/out/small.peaks")
+large=$(median <"$work/out/large.peaks")
+awk -v s="$small" -v l="$large" -v runs="$MEMORY_RUNS" 'BEGIN {
+  printf "peak resident memory of zip-extract (median of %d, alternating):\n", runs
   printf "  one 10 MB member    %6.2f MiB\n", s / 1024
-  printf "  one 1 GiB member    %6.2f MiB   %+.2f MiB (aim: within 1 MiB)\n", l / 1024, (l - s) / 1024
+  printf "  one 1 GiB member    %6.2f MiB   %+.2f MiB (aim: within 1 MiB)", l / 1024, (l - s) / 1024
 }'
+paste -d ' ' "$work/out/large.peaks" "$work/out/small.peaks" | awk '{print ($1 - $2) / 1024}' |
+  sort -g | awk -v runs="$MEMORY_RUNS" '{a[NR] = $1} END {
+    printf "; the %d pairs'"'"' differences: %+.2f to %+.2f MiB\n", runs, a[1], a[NR] }'

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A whole installation (temporary archive, extraction, shortcut, launcher) through the worker's
 # code, beside `cp` of the archive followed by `bsdtar -x`, alternating in one run, each over its
-# own previous output. Prints the medians and their ratio (aim: <= 1.00).
+# own previous output. Prints the medians and their ratio (aim: <= 0.70).
 set -euo pipefail
 BUILD=$(readlink -f "${1:?usage: bench/install.sh BUILD_DIR}")
 RUNS=${RUNS:-30}
@@ -32,4 +32,4 @@ for _ in $(seq "$RUNS"); do
   peer_once >>"$work/peer.times"
 done
 report_pair "whole installation" "$RUNS" worker "$work/setup.times" "cp + bsdtar -x" \
-  "$work/peer.times" "worker / (cp + bsdtar)" 1.00
+  "$work/peer.times" "worker / (cp + bsdtar)" 0.70

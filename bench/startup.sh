@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Start-up time: from process start to the window being shown, for velomark-setup and for a bare
-# Qt window, alternating in one run under one Xvfb. Prints the medians and their ratio.
+# Start-up time: from process start to the window being shown, for velomark-setup, for the same
+# work done by a plain Qt program (bench/same_work.cpp: the first page's window, texts, fonts,
+# colours and pictures, the toolkit's Chinese translation, the same screen-reader roles) and for a
+# bare Qt window of the same size, alternating in one run under one Xvfb. Prints the medians and
+# the ratios to the same work (the aim) and to the bare window (for comparison), with their spread.
 set -euo pipefail
 BUILD=$1
-RUNS=${RUNS:-15}
+RUNS=${RUNS:-30}  # a start is short and noisy: more rounds than elsewhere
 TIMER=$BUILD/bench/map-timer
 SETUP=$BUILD/app/velomark-setup
+SAME_WORK=$BUILD/bench/same-work
 BARE=$BUILD/bench/bare-window
 
 work=$(mktemp -d)
@@ -18,10 +22,17 @@ export DISPLAY=":$number" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 source "$(dirname "$0")/bench_lib.sh"
-"$TIMER" "$SETUP" >/dev/null && "$TIMER" "$BARE" >/dev/null  # warm the caches
+programs=("$SETUP" "$SAME_WORK" "$BARE")
+for program in "${programs[@]}"; do "$TIMER" "$program" >/dev/null; done  # warm the caches
+# Every other round in the opposite order, so that none always runs right after the same one.
+order=("${programs[@]}")
 for _ in $(seq "$RUNS"); do
-  "$TIMER" "$SETUP" >>"$work/setup"
-  "$TIMER" "$BARE" >>"$work/bare"
+  for program in "${order[@]}"; do "$TIMER" "$program" >>"$work/$(basename "$program")"; done
+  order=("${order[2]}" "${order[1]}" "${order[0]}")
 done
-report_pair "start-up to window shown" "$RUNS" velomark-setup "$work/setup" "bare Qt window" \
-  "$work/bare" "velomark-setup / bare window" 1.30
+awk -v runs="$RUNS" -v setup="$(median <"$work/velomark-setup")" \
+  -v same="$(median <"$work/same-work")" -v bare="$(median <"$work/bare-window")" 'BEGIN {
+  printf "start-up to window shown (median of %d): velomark-setup %.1f ms, same work in plain Qt %.1f ms, bare Qt window %.1f ms\n", runs, setup / 1000, same / 1000, bare / 1000
+}'
+report_ratio "velomark-setup / same work" "$work/velomark-setup" "$work/same-work" 1.05
+report_ratio "velomark-setup / bare window" "$work/velomark-setup" "$work/bare-window" -

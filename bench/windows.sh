@@ -68,7 +68,7 @@ payload_size=$(stat -c %s "$payload")
 empty_size=$(stat -c %s "$work/nsis/empty.exe")
 awk -v s="$setup_size" -v p="$payload_size" -v n="$empty_size" 'BEGIN {
   printf "size without the payload: velomark-setup.exe %d - payload %d = %d bytes; NSIS installer without files %d bytes\n", s, p, s - p, n
-  printf "ratio velomark-setup overhead / NSIS: %.2f (aim: <= 4.00)\n", (s - p) / n
+  printf "ratio velomark-setup overhead / NSIS: %.2f (aim: <= 4.00); no spread: sizes, not times\n", (s - p) / n
 }'
 
 # One private X server and one Wine prefix, made for this run, whose server stays up throughout.
@@ -103,7 +103,7 @@ for _ in $(seq "$RUNS"); do
   shown 'C:\nsis-setup.exe' >>"$work/nsis.start"
 done
 report_pair "start-up to window shown under Wine" "$RUNS" velomark-setup.exe "$work/setup.start" \
-  "NSIS installer" "$work/nsis.start" "velomark-setup / NSIS" 1.00
+  "NSIS installer" "$work/nsis.start" "velomark-setup / NSIS" 0.80
 
 # From start to exit, each program a process of its own.
 lasted() {
@@ -130,4 +130,4 @@ for shortcut in 'VelomarkV1.511.lnk' 'VelomarkV1.511 NSIS.lnk'; do
   [ -s "$HOME/Desktop/$shortcut" ] || { echo "windows.sh: no $shortcut on the desktop" >&2; exit 1; }
 done
 report_pair "whole installation under Wine" "$RUNS" install-once.exe "$work/setup.install" \
-  "NSIS installer /S" "$work/nsis.install" "worker / NSIS" 1.00
+  "NSIS installer /S" "$work/nsis.install" "worker / NSIS" 0.80
