@@ -10,13 +10,27 @@ namespace {
 
 std::atomic<unsigned> names_made{0};
 
+// Hexadecimal digits, without the printf family that std::to_wstring would bring in.
+void AppendHex(std::wstring& text, unsigned value) {
+  wchar_t digits[8];
+  int count = 0;
+  do {
+    digits[count++] = L"0123456789abcdef"[value % 16];
+    value /= 16;
+  } while (value != 0);
+  while (count > 0) text.push_back(digits[--count]);
+}
+
 // A name in the folder of `path` that this process hasn't used: short, so that it fits wherever
 // `path` does.
 std::wstring NameBeside(const std::wstring& path) {
   const std::size_t separator = path.find_last_of(L"\\/");
-  const std::wstring folder = separator == std::wstring::npos ? L"" : path.substr(0, separator + 1);
-  return folder + L"~vm" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-         std::to_wstring(names_made.fetch_add(1)) + L".new";
+  std::wstring name = separator == std::wstring::npos ? L"" : path.substr(0, separator + 1);
+  name += L"~vm";
+  AppendHex(name, GetCurrentProcessId());
+  name += L'-';
+  AppendHex(name, names_made.fetch_add(1));
+  return name + L".new";
 }
 
 }  // namespace

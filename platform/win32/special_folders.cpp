@@ -4,16 +4,20 @@
 #include <string>
 
 #include "platform/system_folders.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
 // SHGetFolderPathW without CSIDL_FLAG_CREATE: S_OK only when the folder exists; a missing one is
-// reported as missing, not created.
+// reported as missing, not created. The shell's library, with the libraries it brings, is loaded
+// when a folder is first asked for (after the window shows), not at start.
 std::optional<std::wstring> ShellFolder(int csidl) {
+  static auto* const get_folder_path =
+      win32::SystemFunction<decltype(SHGetFolderPathW)>(L"shell32.dll", "SHGetFolderPathW");
   wchar_t path[MAX_PATH] = {};
-  if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) {
+  if (get_folder_path(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) {
     return std::nullopt;
   }
   return std::wstring(path);
