@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: make_signing_keys DIR makes a throwaway certificate authority in DIR and PKCS#12 files
 # it issued, for the signing tests:
 #   ca.pem                 the authority's certificate, for osslsigncode verify -CAfile

@@ -57,6 +57,7 @@ for case in "code-signing.p12 password.txt" "no-password.p12 -"; do
   grep -q 'Text description: Velomark Setup' "$work/verify.log" || fail "$key: no program name"
   grep -q 'Subject: /CN=Velomark Test code-signing' "$work/verify.log" ||
     fail "$key: not signed by the key's certificate"
+  rm -f "$work/removed.exe"
   osslsigncode remove-signature -in "$signed" -out "$work/removed.exe" >/dev/null
   if cmp "$work/removed.exe" "$program"; then
     pass "$key: without its signature the program is the unsigned one byte for byte"
@@ -76,20 +77,19 @@ fi
 
 # One byte of the payload changed: the payload archive is found in the program's bytes and the
 # byte in its middle flipped.
-offset=$(python3 - "$signed" "$payload" <<'PYTHON'
+offset=$(python3 - "$signed" "$payload" "$work/changed.exe" <<'PYTHON'
 import sys
-program, payload = (open(name, "rb").read() for name in sys.argv[1:3])
+program, payload = (bytearray(open(name, "rb").read()) for name in sys.argv[1:3])
 start = program.find(payload)
+if start >= 0:
+    program[start + len(payload) // 2] ^= 0x01
+    open(sys.argv[3], "wb").write(program)
 print(start + len(payload) // 2 if start >= 0 else -1)
 PYTHON
 )
 if [ "$offset" -lt 0 ]; then
   fail "the payload archive is not in the program's bytes"
 else
-  cp "$signed" "$work/changed.exe"
-  byte=$(od -An -tu1 -j "$offset" -N1 "$work/changed.exe" | tr -d ' ')
-  printf "\\$(printf '%03o' $((byte ^ 0x01)))" |
-    dd of="$work/changed.exe" bs=1 seek="$offset" conv=notrunc status=none
   cmp -s "$signed" "$work/changed.exe" && fail "the byte was not changed"
   if verify "$work/changed.exe"; then
     fail "the program verifies with a byte of its payload changed (offset $offset)"
@@ -113,10 +113,7 @@ else
   pass "a time-stamping server that doesn't answer: $(cat "$work/sign.log")"
 fi
 
-# Bad keys, each given to the release itself. KEY PASSWORD_FILE what the message must name
-unreadable="$work/unreadable.p12"
-cp "$keys/code-signing.p12" "$unreadable"
-chmod 000 "$unreadable"
+# Bad keys, each given to the release itself: KEY|PASSWORD_FILE|what the message must name.
 bad_cases=(
   "$keys/missing.p12|$keys/password.txt|does not exist"
   "$keys|$keys/password.txt|is not a file"
@@ -127,21 +124,29 @@ bad_cases=(
   "$keys/no-key.p12|$keys/password.txt|holds no private key"
   "$keys/server.p12|$keys/password.txt|can't sign code"
   "$keys/expired.p12|$keys/password.txt|expired on Jan  1 00:00:00 2021 GMT"
+  "$work/unreadable/key.p12|$keys/password.txt|can't be read (permission denied)"
 )
-# Whoever may read any file (root) can't be shown an unreadable one.
-if [ "$(id -u)" -ne 0 ]; then
-  bad_cases+=("$unreadable|$keys/password.txt|can't be read")
-else
-  printf 'skipped: an unreadable key file (the tests run as root, who reads every file)\n'
+# A key file its reader may not read. Root reads every file, so then the release runs as nobody
+# for this case, which is why the file's folder (and no other) can be entered by anyone.
+mkdir "$work/unreadable"
+cp "$keys/code-signing.p12" "$work/unreadable/key.p12"
+chmod 000 "$work/unreadable/key.p12"
+as_reader=()
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 711 "$work"
+  chmod 755 "$work/unreadable"
+  as_reader=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
 for case in "${bad_cases[@]}"; do
   IFS='|' read -r key password_file expected <<<"$case"
   dist="$work/dist"
   rm -rf "$dist"
   status=0
+  reader=()
+  [[ $key == "$work/unreadable/"* ]] && reader=("${as_reader[@]}")
   VELOMARK_SIGN_PKCS12="$key" VELOMARK_SIGN_PASSWORD_FILE="$password_file" \
-    timeout 60 "$source_dir/tools/release.sh" "$dist" >"$work/release.out" 2>"$work/release.err" ||
-    status=$?
+    timeout 60 "${reader[@]}" "$source_dir/tools/release.sh" "$dist" >"$work/release.out" \
+    2>"$work/release.err" || status=$?
   message=$(cat "$work/release.err")
   if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
     fail "$expected: the release did not stop (exit status $status)"
