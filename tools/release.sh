@@ -58,5 +58,5 @@ done
 say "made $dist/velomark-setup.exe ($(stat -c %s "$dist/velomark-setup.exe") bytes$($signing && echo ", signed"))"
 say "  commit $(git -C "$root" rev-parse HEAD 2>/dev/null || echo unknown), SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
 say "  $(x86_64-w64-mingw32-gcc-posix --version | head -n 1); $(x86_64-w64-mingw32-ld --version | head -n 1)"
-say "  libraries from $(cd "$build/deps/sources" && find . -mindepth 1 -maxdepth 1 -type d -printf '%f ' | sort)"
+say "  libraries from $(cd "$build/deps/sources" && find . -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort | tr '\n' ' ')"
 cat "$dist/SHA256SUMS"

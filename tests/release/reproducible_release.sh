@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Two releases of the current commit, made as two people would make them: two clones in folders
 # of different names and depths, one after the other, under different time zones, locales and
-# umasks. The second is signed, with a key of a throwaway authority. They must give the same
-# program: the second, its signature verified and then removed, is the first byte for byte. Run
-# by CI (.ci/run).
+# umasks, with every processor and with one. The second is signed, with a key of a throwaway
+# authority. They must give the same program: the second, its signature verified and then
+# removed, is the first byte for byte. Run by CI (.ci/run).
 #
 #   reproducible_release.sh
 set -euo pipefail
@@ -30,12 +30,13 @@ localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" 2>/dev/null || [ -e "$LOCPATH
 make_signing_keys "$work/keys"
 
 started=$SECONDS
-say "first release in $first (UTC, C.UTF-8, umask 022)"
+say "first release in $first (UTC, C.UTF-8, umask 022, $(nproc) processors)"
 (cd "$first" && umask 022 && TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 ./dev release)
-say "second release in $second (UTC+8, zh_CN.UTF-8, umask 077, signed)"
+# On one processor, too: the link-time optimisation then splits its work among fewer jobs.
+say "second release in $second (UTC+8, zh_CN.UTF-8, umask 077, one processor, signed)"
 (cd "$second" && umask 077 && TZ=CST-8 LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8 \
   VELOMARK_SIGN_PKCS12="$work/keys/code-signing.p12" \
-  VELOMARK_SIGN_PASSWORD_FILE="$work/keys/password.txt" ./dev release)
+  VELOMARK_SIGN_PASSWORD_FILE="$work/keys/password.txt" taskset -c 0 ./dev release)
 say "both made in $((SECONDS - started)) s"
 
 status=0
