@@ -40,10 +40,12 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# openssl ARGUMENT... on the key file, with the legacy algorithms of older PKCS#12 files allowed
-# when the default ones don't read it. Its messages go to $work/openssl.log.
+# openssl pkcs12 ARGUMENT... on the key file; the legacy algorithms of older PKCS#12 files (RC2,
+# which OpenSSL 3 leaves out) are allowed when it says they are needed. Its messages go to
+# $work/openssl.log.
 read_pkcs12() {
-  openssl pkcs12 -in "$key" "${password_option[@]}" "$@" 2>"$work/openssl.log" ||
+  openssl pkcs12 -in "$key" "${password_option[@]}" "$@" 2>"$work/openssl.log" && return
+  grep -q 'unsupported' "$work/openssl.log" &&
     openssl pkcs12 -legacy -in "$key" "${password_option[@]}" "$@" 2>"$work/openssl.log"
 }
 if ! read_pkcs12 -nokeys -clcerts -out "$work/certificate.pem"; then
@@ -54,8 +56,9 @@ if ! read_pkcs12 -nokeys -clcerts -out "$work/certificate.pem"; then
   fi
   fail "the signing key file $key is not a PKCS#12 file that can be read"
 fi
-# The private key goes through the pipe only, never to a file.
-if ! read_pkcs12 -nocerts -nodes | grep -q 'PRIVATE KEY'; then
+# The private key goes through the pipe only, never to a file; grep reads all of it, so that
+# openssl is never cut off.
+if ! read_pkcs12 -nocerts -nodes | grep 'BEGIN.*PRIVATE KEY' >/dev/null; then
   fail "the signing key file $key holds no private key"
 fi
 grep -q 'BEGIN CERTIFICATE' "$work/certificate.pem" ||

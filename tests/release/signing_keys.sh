@@ -4,6 +4,7 @@
 #   ca.pem                 the authority's certificate, for osslsigncode verify -CAfile
 #   code-signing.p12       a code-signing key and certificate; its password in password.txt
 #   no-password.p12        the same with no password
+#   legacy.p12             the same in the older encryption (RC2) of keys exported elsewhere
 #   wrong-password.txt     a password that is not its
 #   server.p12             a key whose certificate is for TLS servers, not for signing code
 #   expired.p12            a code-signing certificate that expired in 2021
@@ -62,6 +63,8 @@ CONFIG
   local pkcs12=(openssl pkcs12 -export -passout "file:$dir/password.txt")
   "${pkcs12[@]}" -inkey "$dir/code-signing.key" -in "$dir/code-signing.pem" \
     -out "$dir/code-signing.p12"
+  "${pkcs12[@]}" -legacy -inkey "$dir/code-signing.key" -in "$dir/code-signing.pem" \
+    -out "$dir/legacy.p12"
   "${pkcs12[@]}" -inkey "$dir/server.key" -in "$dir/server.pem" -out "$dir/server.p12"
   "${pkcs12[@]}" -inkey "$dir/expired.key" -in "$dir/expired.pem" -out "$dir/expired.p12"
   "${pkcs12[@]}" -nokeys -in "$dir/code-signing.pem" -out "$dir/no-key.p12"

@@ -2,7 +2,7 @@
 # The release's signature as a user's verifier sees it, with keys of a throwaway authority made
 # here with openssl:
 # - the signed program verifies against that authority (osslsigncode verify -CAfile): SHA-256,
-#   the program name; with and without a password on the key;
+#   the program name; with and without a password on the key, and a key in older encryption;
 # - one byte changed in the payload, inside a section, and it no longer verifies;
 # - its signature removed, it is the unsigned program byte for byte;
 # - each bad key stops tools/release.sh before it builds anything, with one line naming the
@@ -38,7 +38,7 @@ verify() {  # PROGRAM: osslsigncode's verdict, its report in $work/verify.log
 }
 
 # The good keys: signed, verified, the signature's attributes read back, removed again.
-for case in "code-signing.p12 password.txt" "no-password.p12 -"; do
+for case in "code-signing.p12 password.txt" "no-password.p12 -" "legacy.p12 password.txt"; do
   read -r key password <<<"$case"
   signed="$work/signed-$key.exe"
   password_file=$([ "$password" = - ] || echo "$keys/$password")
