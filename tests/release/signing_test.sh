@@ -11,11 +11,13 @@
 #
 #   signing_test.sh SOURCE_DIR PROGRAM PAYLOAD_ARCHIVE
 #
-# PROGRAM is a Windows program of the build that carries PAYLOAD_ARCHIVE.
+# PROGRAM is a Windows program of the build that carries PAYLOAD_ARCHIVE; a stripped copy of it is
+# signed, as the release's program is stripped. (A program with symbols ends off its file
+# alignment, so the signature would first pad it, and without the signature it would keep that
+# padding: tools/authenticode-sign.sh refuses it.)
 set -euo pipefail
 
 source_dir=$(realpath "$1")
-program=$(realpath "$2")
 payload=$(realpath "$3")
 sign="$source_dir/tools/authenticode-sign.sh"
 # shellcheck source=tests/release/signing_keys.sh
@@ -25,6 +27,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 keys="$work/keys"
 make_signing_keys "$keys"
+program="$work/program.exe"
+x86_64-w64-mingw32-strip -o "$program" "$2"
 
 failures=0
 fail() {
