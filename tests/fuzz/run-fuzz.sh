@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the archive fuzzer for a bounded time under ASan and UBSan, from a seed corpus of small
 # archives and the inputs that once broke the extraction. Builds nothing: build the fuzz preset
-# first (cmake --preset fuzz && cmake --build --preset fuzz).
+# first (cmake --preset fuzz && cmake --build --preset fuzz); without it the run is skipped
+# (exit status 77), as in a plain CMake build.
 #   tests/fuzz/run-fuzz.sh BUILD_DIR SECONDS
 # Fails on any crash, leak, sanitizer finding or fuzzer fault; the input that caused it is kept
 # in BUILD_DIR/fuzz-findings/ (add it to tests/fuzz/regressions/ once the fault is fixed).
@@ -19,7 +20,7 @@ seeds=$build/tests/fuzz/make-fuzz-seeds
 for program in "$fuzzer" "$seeds"; do
   if [ ! -x "$program" ]; then
     echo "$program is missing: build the fuzz preset first" >&2
-    exit 2
+    exit 77
   fi
 done
 

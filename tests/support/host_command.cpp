@@ -30,7 +30,9 @@ std::string ShellQuoted(const std::string& argument) {
 
 std::string ShellCommand(const std::vector<std::string>& arguments, StandardError standard_error) {
   std::string command = "cd / &&";
-  for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+  // Appended in place: GCC 12 at -O3 takes `" " + ShellQuoted(...)`, which inserts at the front
+  // of the temporary, for overlapping copies (-Wrestrict) that can't happen.
+  for (const std::string& argument : arguments) command.append(" ").append(ShellQuoted(argument));
   return command + (standard_error == StandardError::kInOutput ? " 2>&1" : " 2>/dev/null");
 }
 
@@ -88,9 +90,15 @@ HostCommandResult RunHostCommand(const std::vector<std::string>& arguments,
   const std::filesystem::path status = folder.Path() / "status";
   const std::string status_part = ShellQuoted(HostPath(status) + ".part");
   // The build machine's programs print UTF-8, whichever locale the Windows program runs in.
-  WriteFileBytes(script, "export LC_ALL=C.UTF-8\n(" + ShellCommand(arguments, standard_error) +
-                             ") >" + ShellQuoted(HostPath(output)) + "\necho $? >" + status_part +
-                             " && mv " + status_part + " " + ShellQuoted(HostPath(status)) + "\n");
+  // Appended in place, as the command is (see ShellCommand).
+  std::string script_text = "export LC_ALL=C.UTF-8\n(";
+  script_text.append(ShellCommand(arguments, standard_error))
+      .append(") >")
+      .append(ShellQuoted(HostPath(output)))
+      .append("\necho $? >" + status_part + " && mv " + status_part + " ")
+      .append(ShellQuoted(HostPath(status)))
+      .append("\n");
+  WriteFileBytes(script, script_text);
   const std::wstring shell = DosPath("/bin/sh");
   // Wine splits the command line by the Windows rules into the shell's arguments.
   std::wstring command_line = L"sh \"" + Utf8Path(HostPath(script)).wstring() + L"\"";

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Makes the release (./dev release): the Windows program as shipped, from the mingw-release
+# preset, built from scratch in build-dist/, signed when a key is given, and its SHA-256 sum.
+#
+#   release.sh [DIST_DIR]    DIST_DIR is dist/ unless given
+#
+# DIST_DIR receives velomark-setup.exe and SHA256SUMS only when the whole release has been made,
+# so a failed run never leaves a program there, least of all an unsigned one where a signed one
+# was asked for. Signing: VELOMARK_SIGN_PKCS12 and the rest, see tools/authenticode-sign.sh.
+#
+# The same commit gives the same bytes wherever it is built: everything dated takes its time from
+# SOURCE_DATE_EPOCH, the commit's time unless set, and no build path reaches the program.
+set -euo pipefail
+
+root=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
+dist=$(realpath -m "${1:-$root/dist}")
+build="$root/build-dist"
+say() { printf 'release: %s\n' "$*" >&2; }
+
+# A bad key stops the release before anything is built.
+signing=false
+if [ -n "${VELOMARK_SIGN_PKCS12:-}" ]; then
+  "$root/tools/authenticode-sign.sh" --check
+  signing=true
+fi
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if ! SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null); then
+    say "this is no git checkout: set SOURCE_DATE_EPOCH to the release's time (seconds since 1970)"
+    exit 1
+  fi
+fi
+export SOURCE_DATE_EPOCH
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+  say "warning: the tree has changes that are not committed; this release can't be rebuilt from a commit"
+fi
+
+rm -rf "$build"
+(cd "$root" && cmake --preset mingw-release -B "$build" >/dev/null)
+cmake --build "$build" --target velomark-setup
+
+stage="$build/stage"
+mkdir -p "$stage"
+if $signing; then
+  "$root/tools/authenticode-sign.sh" "$build/app/velomark-setup.exe" "$stage/velomark-setup.exe"
+else
+  cp "$build/app/velomark-setup.exe" "$stage/velomark-setup.exe"
+fi
+(cd "$stage" && sha256sum velomark-setup.exe >SHA256SUMS)
+
+mkdir -p "$dist"
+for file in velomark-setup.exe SHA256SUMS; do
+  cp "$stage/$file" "$dist/.$file.part"
+  mv "$dist/.$file.part" "$dist/$file"
+done
+
+# What a rebuild needs to match: the commit, its time and the tools and sources it was made with.
+say "made $dist/velomark-setup.exe ($(stat -c %s "$dist/velomark-setup.exe") bytes$($signing && echo ", signed"))"
+say "  commit $(git -C "$root" rev-parse HEAD 2>/dev/null || echo unknown), SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
+say "  $(x86_64-w64-mingw32-gcc-posix --version | head -n 1); $(x86_64-w64-mingw32-ld --version | head -n 1)"
+say "  libraries from $(cd "$build/deps/sources" && find . -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort | tr '\n' ' ')"
+cat "$dist/SHA256SUMS"
