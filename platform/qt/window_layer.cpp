@@ -35,12 +35,6 @@
 namespace platform::qt {
 namespace {
 
-// Frame and title bar that the window's outer size includes: a single fixed border of 3 pixels
-// and a caption of 22 pixels, the metrics of a classic Windows frame. The client area is the outer
-// size less these; on Linux the window manager adds its own frame around that client area.
-constexpr int kFrameWidth = 3;
-constexpr int kCaptionHeight = 22;
-
 // The system's default GUI font: a CJK sans-serif face at 12 pixels.
 constexpr int kDefaultGuiFontPixels = 12;
 
@@ -249,8 +243,8 @@ void LoadStartupWindow(const WindowDescription& description) {
                      Qt::WindowCloseButtonHint);
   top.setWindowTitle(FromGbk(description.caption));
   top.setWindowIcon(WindowIcon(description.icon));
-  top.setFixedSize(description.outer_width - 2 * kFrameWidth,
-                   description.outer_height - 2 * kFrameWidth - kCaptionHeight);
+  // The window manager adds its own frame around the client area.
+  top.setFixedSize(ClientWidth(description), ClientHeight(description));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     top.move(MainWindowPosition(screen->geometry(), screen->availableGeometry(),
                                 {description.outer_width, description.outer_height}));

@@ -2,6 +2,10 @@
 // scripts; every text is printed as UTF-8, one item per line.
 //   wine-probe texts CAPTION      the visible controls of the top-level window named CAPTION:
 //                                 class, text and, for a progress bar, its position
+//   wine-probe fits CAPTION       the same controls, each with whether its text fits inside it in
+//                                 its own font ("fits", or "cut" and the sizes); exit code 3 when
+//                                 a text is cut
+//   wine-probe size CAPTION       the window's outer size and its client area's, "W H CW CH"
 //   wine-probe attributes PATH... the attributes of each file, as GetFileAttributesW gives them
 // Exit code 1 when the window or a file is not there.
 #include <windows.h>
@@ -12,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/win32_gui/text_fit.h"
 
 namespace {
 
@@ -59,6 +65,41 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
   return TRUE;
 }
 
+BOOL CALLBACK PrintFit(HWND control, LPARAM any_cut) {
+  if (!IsWindowVisible(control)) return TRUE;
+  const TextFit fit = MeasureTextFit(control);
+  std::printf("%s\t%s\t%s\n", Utf8(ClassOf(control)).c_str(), Utf8(TextOf(control)).c_str(),
+              fit.fits ? "fits" : ("cut: " + fit.explanation).c_str());
+  if (!fit.fits) *reinterpret_cast<bool*>(any_cut) = true;
+  return TRUE;
+}
+
+int PrintFits(const wchar_t* caption) {
+  HWND window = FindWindowW(nullptr, caption);
+  if (window == nullptr) {
+    std::fprintf(stderr, "wine-probe: no window named so\n");
+    return 1;
+  }
+  bool any_cut = false;
+  EnumChildWindows(window, PrintFit, reinterpret_cast<LPARAM>(&any_cut));
+  return any_cut ? 3 : 0;
+}
+
+int PrintSize(const wchar_t* caption) {
+  HWND window = FindWindowW(nullptr, caption);
+  if (window == nullptr) {
+    std::fprintf(stderr, "wine-probe: no window named so\n");
+    return 1;
+  }
+  RECT outer;
+  RECT client;
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  std::printf("%ld %ld %ld %ld\n", outer.right - outer.left, outer.bottom - outer.top, client.right,
+              client.bottom);
+  return 0;
+}
+
 int PrintTexts(const wchar_t* caption) {
   HWND window = FindWindowW(nullptr, caption);
   if (window == nullptr) {
@@ -88,9 +129,11 @@ int PrintAttributes(const std::vector<const wchar_t*>& paths) {
 int wmain(int argc, wchar_t** argv) {
   const std::wstring_view command = argc > 1 ? argv[1] : L"";
   if (command == L"texts" && argc == 3) return PrintTexts(argv[2]);
+  if (command == L"fits" && argc == 3) return PrintFits(argv[2]);
+  if (command == L"size" && argc == 3) return PrintSize(argv[2]);
   if (command == L"attributes" && argc > 2) {
     return PrintAttributes(std::vector<const wchar_t*>(argv + 2, argv + argc));
   }
-  std::fprintf(stderr, "usage: wine-probe texts CAPTION | attributes PATH...\n");
+  std::fprintf(stderr, "usage: wine-probe texts|fits|size CAPTION | attributes PATH...\n");
   return 2;
 }
