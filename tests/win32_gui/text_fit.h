@@ -1,16 +1,27 @@
 #pragma once
 
 // Whether a control's text fits inside it, measured with the control's own font: the check that
-// no text is cut, at any scale. Shared by the in-process suite and wine-probe.exe, which asks a
-// control of another program of the same session (the setup program's fonts are GDI objects that
-// every program of the session can select).
+// no text is cut, at any scale. Shared by the in-process suite and wine-probe-hook.dll, which
+// measures inside the setup program for wine-probe.exe (a font can be selected only by the
+// program that made it).
 #include <windows.h>
 
 #include <string>
 
+// The message wine-probe sends the setup window to have its texts measured, and the file the
+// hook writes its report into.
+inline constexpr wchar_t kProbeMeasureMessage[] = L"VelomarkProbeMeasureTexts";
+inline std::wstring ProbeReportPath() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, folder);
+  return std::wstring(folder) + L"wine-probe-fits.txt";
+}
+
 struct TextFit {
   bool fits = true;
-  std::string explanation;  // the sizes compared, when the text doesn't fit or can't be measured
+  // The sizes compared, "needs W x H, has W x H", or why the text couldn't be measured; empty
+  // for a control with no text.
+  std::string explanation;
 };
 
 inline TextFit MeasureTextFit(HWND control) {
@@ -79,11 +90,8 @@ inline TextFit MeasureTextFit(HWND control) {
       height = extent.cy;
     }
     fit.fits = width <= room_width && height <= room_height;
-    if (!fit.fits) {
-      fit.explanation = "the text needs " + std::to_string(width) + " x " + std::to_string(height) +
-                        ", the control has " + std::to_string(room_width) + " x " +
-                        std::to_string(room_height);
-    }
+    fit.explanation = "needs " + std::to_string(width) + " x " + std::to_string(height) + ", has " +
+                      std::to_string(room_width) + " x " + std::to_string(room_height);
     SelectObject(dc, old);
   }
   DeleteDC(dc);

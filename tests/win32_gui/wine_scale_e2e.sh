@@ -17,13 +17,18 @@ source "$here/wine_lib.sh"
 start_xvfb 1280x1024
 start_wine
 
-# Every visible control's text fits; the probe says which doesn't and why.
-check_fits() {  # check_fits WHAT
-  local report
+# Every visible control's text fits; the probe says which doesn't and why. The heading of the
+# page given, in a font of its own, is measured at least that font's height at this DPI: the
+# probe measured with the control's font, not one of its own.
+check_fits() {  # check_fits WHAT HEADING PIXEL_HEIGHT_AT_96
+  local report needed
   report=$(wine_run 'C:\wine-probe.exe' fits "$CAPTION" 2>/dev/null | tr -d '\r') ||
     fail "$1: a text is cut:
 $report"
-  grep -q $'\tfits$' <<<"$report" || fail "$1: no text measured:
+  needed=$(awk -F '\t' -v heading="$2" '$2 == heading { split($4, n, " "); print n[4] + 0 }' <<<"$report")
+  sed 's/^/  /' <<<"$report"
+  [ -n "$needed" ] && [ "$needed" -ge "$(scaled "$3")" ] ||
+    fail "$1: \"$2\" was not measured in its own font:
 $report"
 }
 
@@ -52,15 +57,15 @@ for dpi in 120 144 192; do
     fail "$dpi dpi: the X window is $WIDTH x $HEIGHT, Windows says $width x $height"
   [ "$width" -gt "$client_width" ] && [ "$height" -gt "$client_height" ] ||
     fail "$dpi dpi: no frame around the client area: $width x $height"
-  check_fits "$dpi dpi, welcome page"
+  check_fits "$dpi dpi, welcome page" VelomarkV1.511 24
   shot 1-welcome
   key Return
   wait_for_texts $'Button\t安装'
-  check_fits "$dpi dpi, location page"
+  check_fits "$dpi dpi, location page" 请选择安装位置： 12
   shot 2-location
   key Return
   wait_for_texts $'Static\t您已成功安装'
-  check_fits "$dpi dpi, finished page"
+  check_fits "$dpi dpi, finished page" 您已成功安装 29
   shot 4-finished
   key space
   wait_for_setup
