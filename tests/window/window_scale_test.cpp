@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/qt/widgets.h"
 #include "tests/window/window_fixture.h"
 
 namespace {
