@@ -69,15 +69,21 @@ QImage BlendedImage(std::span<const unsigned char> png) {
   return image;
 }
 
+// Every image of the ICO, from the smallest up, for the toolkit to pick from at each scale.
 QIcon WindowIcon(std::span<const unsigned char> ico) {
-  const std::optional<RgbaPicture> picture = DecodeIcon(ico);
-  if (!picture) return {};
-  QImage image(picture->width, picture->height, QImage::Format_RGBA8888);
-  for (int y = 0; y < picture->height; ++y) {
-    std::copy_n(picture->rgba.data() + std::size_t(y) * picture->width * 4, picture->width * 4,
-                image.scanLine(y));
+  QIcon icon;
+  for (int side = 0;;) {
+    const std::optional<RgbaPicture> picture = DecodeIcon(ico, side);
+    if (!picture || picture->width < side) break;
+    QImage image(picture->width, picture->height, QImage::Format_RGBA8888);
+    for (int y = 0; y < picture->height; ++y) {
+      std::copy_n(picture->rgba.data() + std::size_t(y) * picture->width * 4, picture->width * 4,
+                  image.scanLine(y));
+    }
+    icon.addPixmap(QPixmap::fromImage(image));
+    side = picture->width + 1;
   }
-  return QIcon(QPixmap::fromImage(image));
+  return icon;
 }
 
 // Widgets made here are owned by their parent widget, which deletes them with itself.

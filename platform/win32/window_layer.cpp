@@ -85,10 +85,11 @@ void DrawPicture(HDC dc, const RECT& area, ScalablePicture& scalable) {
                 picture.width, picture.height, bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-// The window icon from its ICO bytes, `side` pixels square: the ICO's image, resized smoothly
-// where it has another size; 32-bit colour with alpha, through a DIB section.
+// The window icon from its ICO bytes, `side` pixels square: the ICO's image of that size, or the
+// nearest larger one (the largest) resized smoothly; 32-bit colour with alpha, through a DIB
+// section.
 Icon MakeIcon(std::span<const unsigned char> ico, int side) {
-  std::optional<RgbaPicture> picture = DecodeIcon(ico);
+  std::optional<RgbaPicture> picture = DecodeIcon(ico, side);
   if (!picture) return nullptr;
   if (side > 0 && (picture->width != side || picture->height != side)) {
     picture = ResizePicture(*picture, side, side);

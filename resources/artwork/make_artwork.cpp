@@ -1,7 +1,8 @@
 // Draws the setup window's artwork and writes it into a folder:
 //   background.png  696 x 382 RGBA, the window's backdrop
 //   logo.png        240 x 240 RGBA with sRGB, gAMA and pHYs, the emblem of the picture box
-//   setup.ico       one 32 x 32 32-bit image of the same emblem, the window icon
+//   setup.ico       the same emblem as the window icon: a 32 x 32 32-bit bitmap, then 48 x 48 and
+//                   64 x 64 PNGs, sharp at 150 and 200 % display scales
 // Every colour and edge is computed in integers, so the files come out the same byte for byte
 // on every run; the committed copies beside this file are what the program embeds.
 //
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -293,28 +295,29 @@ void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-// An ICO file of one 32-bit image: the directory, one entry, a BITMAPINFOHEADER whose height
-// counts both masks, the BGRA rows bottom-up, then the 1-bit AND mask (set where transparent),
-// rows padded to 32 bits.
-std::vector<std::uint8_t> EncodeIcon(Image& image) {
+// The PNG file of an image, in memory.
+std::vector<std::uint8_t> PngBytes(Image image) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = open_memstream(&buffer, &size);
+  if (memory == nullptr) return {};
+  const bool encoded = EncodePng(memory, image, {});
+  std::fclose(memory);
+  std::vector<std::uint8_t> bytes;
+  if (encoded) bytes.assign(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+// A 32-bit bitmap as an ICO stores it: a BITMAPINFOHEADER whose height counts both masks, the
+// BGRA rows bottom-up, then the 1-bit AND mask (set where transparent), rows padded to 32 bits.
+std::vector<std::uint8_t> IconBitmap(Image& image) {
   const std::uint32_t side = static_cast<std::uint32_t>(image.width);
   const std::uint32_t mask_row = (side + 31) / 32 * 4;
   const std::uint32_t colour_bytes = side * side * 4;
   const std::uint32_t mask_bytes = mask_row * side;
-  const std::uint32_t image_bytes = 40 + colour_bytes + mask_bytes;
   std::vector<std::uint8_t> out;
-  PutLe(out, 0, 2);  // reserved
-  PutLe(out, 1, 2);  // type: icon
-  PutLe(out, 1, 2);  // one image
-  PutLe(out, side, 1);
-  PutLe(out, side, 1);
-  PutLe(out, 0, 1);   // no palette
-  PutLe(out, 0, 1);   // reserved
-  PutLe(out, 1, 2);   // planes
-  PutLe(out, 32, 2);  // bits per pixel
-  PutLe(out, image_bytes, 4);
-  PutLe(out, 6 + 16, 4);  // offset of the image
-  PutLe(out, 40, 4);      // BITMAPINFOHEADER
+  PutLe(out, 40, 4);  // BITMAPINFOHEADER
   PutLe(out, side, 4);
   PutLe(out, side * 2, 4);  // colour rows and mask rows
   PutLe(out, 1, 2);
@@ -341,6 +344,35 @@ std::vector<std::uint8_t> EncodeIcon(Image& image) {
   return out;
 }
 
+// An ICO file: the directory, one entry per image, then the images: the first a bitmap, which
+// every system reads, the larger ones PNGs, which are much smaller.
+std::vector<std::uint8_t> EncodeIcon(std::vector<Image> images) {
+  std::vector<std::vector<std::uint8_t>> stored;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    stored.push_back(i == 0 ? IconBitmap(images[i]) : PngBytes(images[i]));
+    if (stored.back().empty()) return {};
+  }
+  std::vector<std::uint8_t> out;
+  PutLe(out, 0, 2);  // reserved
+  PutLe(out, 1, 2);  // type: icon
+  PutLe(out, static_cast<std::uint32_t>(images.size()), 2);
+  std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const auto side = static_cast<std::uint32_t>(images[i].width);
+    PutLe(out, side, 1);
+    PutLe(out, side, 1);
+    PutLe(out, 0, 1);   // no palette
+    PutLe(out, 0, 1);   // reserved
+    PutLe(out, 1, 2);   // planes
+    PutLe(out, 32, 2);  // bits per pixel
+    PutLe(out, static_cast<std::uint32_t>(stored[i].size()), 4);
+    PutLe(out, offset, 4);
+    offset += static_cast<std::uint32_t>(stored[i].size());
+  }
+  for (const auto& image : stored) out.insert(out.end(), image.begin(), image.end());
+  return out;
+}
+
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   FileHandle file(std::fopen(path.c_str(), "wb"));
   if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
@@ -357,10 +389,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = std::string(argv[1]) + "/";
-  Image icon = DrawEmblem(32);
+  std::vector<Image> icon;
+  for (const int side : {32, 48, 64}) icon.push_back(DrawEmblem(side));
+  const std::vector<std::uint8_t> ico = EncodeIcon(std::move(icon));
   const bool written = WritePng(folder + "background.png", DrawBackground(), {}) &&
                        WritePng(folder + "logo.png", DrawEmblem(240), {.colour_chunks = true}) &&
-                       WriteBytes(folder + "setup.ico", EncodeIcon(icon));
+                       !ico.empty() && WriteBytes(folder + "setup.ico", ico);
   if (!written) {
     std::fprintf(stderr, "%s: could not write the artwork into %s\n", argv[0], argv[1]);
     return 1;

@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "common/byte_block.h"
@@ -67,10 +68,16 @@ TEST(Picture, TheWindowsArtworkDecodes) {
       platform::DecodeBlendedPicture(ByteBlockView(LogoPicture).Bytes(), platform::kButtonFace);
   ASSERT_TRUE(logo.has_value());
   EXPECT_EQ(logo->width, 240);
-  const auto icon = platform::DecodeIcon(ByteBlockView(WindowIcon).Bytes());
-  ASSERT_TRUE(icon.has_value());
-  EXPECT_EQ(icon->width, 32);
-  EXPECT_EQ(icon->height, 32);
+  // The icon's image for a side: the smallest at least as large, else the largest.
+  for (const auto& [side, expected] :
+       {std::pair{0, 32}, {16, 32}, {32, 32}, {40, 48}, {48, 48}, {64, 64}, {80, 64}}) {
+    const auto icon = platform::DecodeIcon(ByteBlockView(WindowIcon).Bytes(), side);
+    ASSERT_TRUE(icon.has_value()) << side;
+    EXPECT_EQ(icon->width, expected) << side;
+    EXPECT_EQ(icon->height, expected) << side;
+    EXPECT_EQ(icon->rgba.size(), std::size_t(expected) * expected * 4) << side;
+    EXPECT_EQ(icon->rgba[3], 0) << side << ": a transparent corner";
+  }
 }
 
 // One row of grey pixels (r = g = b) as a picture, and the row a picture holds.
