@@ -18,8 +18,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # which leaves out whatever nothing calls; --gc-sections still drops the runtime's unused data.
 set(CMAKE_C_FLAGS_MINSIZEREL_INIT "-flto=auto -ffunction-sections -fdata-sections")
 # GCC 12's mod/ref analysis stops with an internal error on this target's inline functions when
-# they are optimised at link time.
-set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-flto=auto -fno-ipa-modref -ffunction-sections -fdata-sections")
+# they are optimised at link time; so does its dead-store pass on the shared constructor bodies
+# that -Os makes of a class's constructors (std::optional's, once the window layer's pictures are
+# sized), which this target can't alias: those stay apart.
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT
+  "-flto=auto -fno-ipa-modref -fno-declone-ctor-dtor -ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s -Wl,--gc-sections")
 
 # Libraries and headers come from the target's folders only; programs from the build machine.

@@ -4,12 +4,11 @@ namespace platform::win32 {
 namespace {
 
 // Functions of newer systems (Windows 10, 1607 on), looked up in user32, which every Windows
-// program has loaded, so that the program still starts where they are missing.
-template <typename Function>
-Function User32Function(const char* name) {
+// program has loaded, so that the program still starts where they are missing. Looked up at each
+// use, which is rare: a few times while the window is laid out.
+FARPROC User32Function(const char* name) {
   HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  if (user32 == nullptr) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+  return user32 == nullptr ? nullptr : GetProcAddress(user32, name);
 }
 
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
@@ -23,17 +22,16 @@ RECT ScaleBox(int left, int top, int width, int height, UINT dpi) {
 }
 
 UINT SystemDpi() {
-  static const UINT dpi = [] {
-    HDC screen = GetDC(nullptr);
-    const int logical = screen == nullptr ? 0 : GetDeviceCaps(screen, LOGPIXELSY);
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    return logical > 0 ? static_cast<UINT>(logical) : kDesignDpi;
-  }();
-  return dpi;
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return kDesignDpi;
+  const int logical = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return logical > 0 ? static_cast<UINT>(logical) : kDesignDpi;
 }
 
 UINT WindowDpi(HWND window) {
-  static const auto get_dpi_for_window = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+  const auto get_dpi_for_window = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(User32Function("GetDpiForWindow")));
   if (get_dpi_for_window != nullptr && window != nullptr) {
     if (const UINT dpi = get_dpi_for_window(window); dpi > 0) return dpi;
   }
@@ -41,8 +39,8 @@ UINT WindowDpi(HWND window) {
 }
 
 RECT OuterForClient(RECT client, DWORD style, DWORD ex_style, UINT dpi) {
-  static const auto adjust_for_dpi =
-      User32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
+  const auto adjust_for_dpi = reinterpret_cast<AdjustWindowRectExForDpiFunction>(
+      reinterpret_cast<void*>(User32Function("AdjustWindowRectExForDpi")));
   RECT outer = client;
   if (adjust_for_dpi == nullptr || !adjust_for_dpi(&outer, style, FALSE, ex_style, dpi)) {
     outer = client;
@@ -52,8 +50,8 @@ RECT OuterForClient(RECT client, DWORD style, DWORD ex_style, UINT dpi) {
 }
 
 int SystemMetric(int index, UINT dpi) {
-  static const auto metric_for_dpi =
-      User32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
+  const auto metric_for_dpi = reinterpret_cast<GetSystemMetricsForDpiFunction>(
+      reinterpret_cast<void*>(User32Function("GetSystemMetricsForDpi")));
   if (metric_for_dpi != nullptr) return metric_for_dpi(index, dpi);
   return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
 }

@@ -89,15 +89,19 @@ void DrawPicture(HDC dc, const RECT& area, ScalablePicture& scalable) {
 // nearest larger one (the largest) resized smoothly; 32-bit colour with alpha, through a DIB
 // section.
 Icon MakeIcon(std::span<const unsigned char> ico, int side) {
-  std::optional<RgbaPicture> picture = DecodeIcon(ico, side);
-  if (!picture) return nullptr;
-  if (side > 0 && (picture->width != side || picture->height != side)) {
-    picture = ResizePicture(*picture, side, side);
+  RgbaPicture picture;
+  if (std::optional<RgbaPicture> decoded = DecodeIcon(ico, side)) {
+    picture = std::move(*decoded);
+  } else {
+    return nullptr;
+  }
+  if (side > 0 && (picture.width != side || picture.height != side)) {
+    picture = ResizePicture(picture, side, side);
   }
   BITMAPV5HEADER header{};
   header.bV5Size = sizeof header;
-  header.bV5Width = picture->width;
-  header.bV5Height = -picture->height;  // top-down
+  header.bV5Width = picture.width;
+  header.bV5Height = -picture.height;  // top-down
   header.bV5Planes = 1;
   header.bV5BitCount = 32;
   header.bV5Compression = BI_BITFIELDS;
@@ -112,13 +116,13 @@ Icon MakeIcon(std::span<const unsigned char> ico, int side) {
   ReleaseDC(nullptr, screen);
   if (!colour || bits == nullptr) return nullptr;
   auto* out = static_cast<std::uint8_t*>(bits);
-  for (std::size_t i = 0; i + 3 < picture->rgba.size(); i += 4) {
-    out[i] = picture->rgba[i + 2];
-    out[i + 1] = picture->rgba[i + 1];
-    out[i + 2] = picture->rgba[i];
-    out[i + 3] = picture->rgba[i + 3];
+  for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+    out[i] = picture.rgba[i + 2];
+    out[i + 1] = picture.rgba[i + 1];
+    out[i + 2] = picture.rgba[i];
+    out[i + 3] = picture.rgba[i + 3];
   }
-  GdiObject mask(CreateBitmap(picture->width, picture->height, 1, 1, nullptr));
+  GdiObject mask(CreateBitmap(picture.width, picture.height, 1, 1, nullptr));
   ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.get()), static_cast<HBITMAP>(colour.get())};
   return Icon(CreateIconIndirect(&info));
 }
@@ -216,7 +220,7 @@ void MakeControls(LoadedWindow& window) {
           reinterpret_cast<WPARAM>(ControlFont(description.font, window.dpi, window.fonts)), FALSE);
       if (description.type == ControlType::kPictureBox) {
         if (auto picture = DecodeBlendedPicture(description.picture, ButtonFace())) {
-          window.boxes[i] = std::make_unique<ScalablePicture>(std::move(*picture));
+          window.boxes[i] = std::make_unique<ScalablePicture>(ScalablePicture{std::move(*picture), {}});
         }
       }
     }
