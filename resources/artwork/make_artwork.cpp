@@ -14,7 +14,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -249,9 +248,19 @@ struct PngOptions {
   bool colour_chunks = false;  // sRGB (perceptual), gAMA 1/2.2 and pHYs 3780 per metre
 };
 
-// Encodes into an open file. Only trivially destructible objects are made after setjmp, so a
-// libpng error's longjmp skips no destructor.
-bool EncodePng(std::FILE* file, Image& image, PngOptions options) {
+// libpng's output, appended to a byte vector.
+void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (...) {
+    png_error(png, "out of memory");
+  }
+}
+
+// Encodes into `out`. Only trivially destructible objects are made after setjmp, so a libpng
+// error's longjmp skips no destructor.
+bool EncodePng(std::vector<std::uint8_t>& out, Image& image, PngOptions options) {
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = image.At(0, y);
 
@@ -262,7 +271,7 @@ bool EncodePng(std::FILE* file, Image& image, PngOptions options) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, AppendToVector, nullptr);
   // Fixed encoder settings: the same pixels always give the same bytes.
   png_set_compression_level(png, Z_BEST_COMPRESSION);
   png_set_compression_mem_level(png, 8);
@@ -286,8 +295,12 @@ bool EncodePng(std::FILE* file, Image& image, PngOptions options) {
 }
 
 bool WritePng(const std::string& path, Image image, PngOptions options) {
+  std::vector<std::uint8_t> bytes;
+  if (!EncodePng(bytes, image, options)) return false;
   FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file || !EncodePng(file.get(), image, options)) return false;
+  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    return false;
+  }
   return std::fclose(file.release()) == 0;
 }
 
@@ -297,15 +310,8 @@ void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
 
 // The PNG file of an image, in memory.
 std::vector<std::uint8_t> PngBytes(Image image) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* memory = open_memstream(&buffer, &size);
-  if (memory == nullptr) return {};
-  const bool encoded = EncodePng(memory, image, {});
-  std::fclose(memory);
   std::vector<std::uint8_t> bytes;
-  if (encoded) bytes.assign(buffer, buffer + size);
-  std::free(buffer);
+  if (!EncodePng(bytes, image, {})) bytes.clear();
   return bytes;
 }
 
