@@ -258,12 +258,11 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
   }
 }
 
-// Encodes into `out`. Only trivially destructible objects are made after setjmp, so a libpng
-// error's longjmp skips no destructor.
-bool EncodePng(std::vector<std::uint8_t>& out, Image& image, PngOptions options) {
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = image.At(0, y);
-
+// Encodes rows of RGBA pixels into `out`. Nothing with a destructor lives in this frame, which
+// libpng's errors leave by longjmp; it is kept apart from its callers, so that no object of
+// theirs is merged into it.
+[[gnu::noinline]] bool EncodeRows(std::vector<std::uint8_t>& out, png_bytep* rows, int width,
+                                  int height, PngOptions options) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -278,9 +277,9 @@ bool EncodePng(std::vector<std::uint8_t>& out, Image& image, PngOptions options)
   png_set_compression_window_bits(png, 15);
   png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
   if (options.colour_chunks) {
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_set_gAMA_fixed(png, info, 45455);
@@ -288,10 +287,16 @@ bool EncodePng(std::vector<std::uint8_t>& out, Image& image, PngOptions options)
     png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);
   }
   png_write_info(png, info);
-  png_write_image(png, rows.data());
+  png_write_image(png, rows);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+bool EncodePng(std::vector<std::uint8_t>& out, Image& image, PngOptions options) {
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = image.At(0, y);
+  return EncodeRows(out, rows.data(), image.width, image.height, options);
 }
 
 bool WritePng(const std::string& path, Image image, PngOptions options) {
