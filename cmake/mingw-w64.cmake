@@ -17,12 +17,14 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # function they name), so the program and its libraries are optimised together at link time,
 # which leaves out whatever nothing calls; --gc-sections still drops the runtime's unused data.
 # GCC 12's mod/ref analysis stops with an internal error on this target's inline functions when
-# they are optimised at link time; so do its store passes when the program is split into several
-# partitions (a symbol made local to one partition is asked about from another), so the program
-# is optimised as one: it is small, and one partition also gives one result whatever the machine.
+# they are optimised at link time; so does its dead-store pass on the shared constructor bodies
+# that -Os makes of a class's constructors (std::optional's), which this target can't alias: those
+# stay apart. Its store passes also stopped, once, on a symbol made local to one partition of the
+# link and asked about from another, so the program is optimised as one partition: it is small,
+# and one partition gives one result however many processors the link has.
 set(CMAKE_C_FLAGS_MINSIZEREL_INIT "-flto=auto -flto-partition=one -ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT
-  "-flto=auto -flto-partition=one -fno-ipa-modref -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-flto=auto -flto-partition=one -fno-ipa-modref \
+-fno-declone-ctor-dtor -ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s -Wl,--gc-sections")
 
 # Libraries and headers come from the target's folders only; programs from the build machine.

@@ -81,4 +81,16 @@ struct WindowDescription {
   std::span<const ControlDescription> controls;
 };
 
+// The outer size is given for a classic Windows frame: 3 pixels on each side and a 22-pixel
+// caption. What every layer keeps is the client area inside it, 501 x 290 for the setup window;
+// the frame is whatever the system draws around that.
+inline constexpr int kClassicFrameWidth = 3;
+inline constexpr int kClassicCaptionHeight = 22;
+constexpr int ClientWidth(const WindowDescription& window) {
+  return window.outer_width - 2 * kClassicFrameWidth;
+}
+constexpr int ClientHeight(const WindowDescription& window) {
+  return window.outer_height - 2 * kClassicFrameWidth - kClassicCaptionHeight;
+}
+
 }  // namespace platform

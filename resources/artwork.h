@@ -4,4 +4,4 @@
 // the file's bytes); read them with ByteBlockView.
 extern "C" const unsigned char BackgroundPicture[];  // PNG 696 x 382, the window's background
 extern "C" const unsigned char LogoPicture[];        // PNG 240 x 240, the picture of 图片框1
-extern "C" const unsigned char WindowIcon[];         // ICO, one 32 x 32 image
+extern "C" const unsigned char WindowIcon[];         // ICO: 32 x 32 bitmap, 48 and 64 PNGs

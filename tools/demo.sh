@@ -46,5 +46,15 @@ if [ -n "$LARGE" ]; then
   key Escape
   wait_for_setup
 fi
+# The location page at a display scale of 150 %, the window's client area as the screen shows it.
+private_home
+QT_SCALE_FACTOR=1.5 start_setup
+key Return
+wait_for_location_page
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" "$OUT/2-location-150.png"
+key Escape
+wait_for_setup
+
 echo "Screenshots of the wizard's pages are in $OUT:"
 ls -1 "$OUT"

@@ -45,5 +45,16 @@ wine_screenshot "$OUT/windows-3-installing.png"
 [ ! -e "$DESKTOP/VelomarkV1.511.bat" ] || fail "the installation ended before the screenshot"
 key Escape
 wait_for_setup
+# The location page at a display scale of 150 %: 144 dpi, which programs take when they start.
+wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+WINEPREFIX="$STATE/prefix" timeout -k 5 30 "$WINESERVER" -k 2>/dev/null || true
+clean_prefix
+start_wine_setup velomark-setup.exe
+key Return
+wait_for_texts $'Button\t安装'
+wine_screenshot "$OUT/windows-2-location-150.png"
+key Escape
+wait_for_setup
+
 echo "Screenshots of the Windows program's pages are in $OUT:"
 ls -1 "$OUT"/windows-*

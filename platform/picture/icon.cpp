@@ -11,19 +11,35 @@ std::uint32_t ReadLittleEndian(std::span<const unsigned char> bytes, std::size_t
 
 }  // namespace
 
-// ICONDIR (6 bytes), ICONDIRENTRY (16 bytes each), then each image: a BITMAPINFOHEADER whose
-// height counts the colour rows and the AND-mask rows, BGRA rows from the bottom, the AND mask.
-std::optional<RgbaPicture> DecodeIcon(std::span<const unsigned char> ico) {
+// ICONDIR (6 bytes), ICONDIRENTRY (16 bytes each: the width, 0 for 256, first), then each image:
+// a PNG, or a BITMAPINFOHEADER whose height counts the colour rows and the AND-mask rows, BGRA rows
+// from the bottom, the AND mask.
+std::optional<RgbaPicture> DecodeIcon(std::span<const unsigned char> ico, int side) {
   if (ico.size() < 22 || ReadLittleEndian(ico, 0, 2) != 0 || ReadLittleEndian(ico, 2, 2) != 1 ||
       ReadLittleEndian(ico, 4, 2) == 0) {
     return std::nullopt;
   }
-  const std::uint32_t image_size = ReadLittleEndian(ico, 6 + 8, 4);
-  const std::uint32_t image_offset = ReadLittleEndian(ico, 6 + 12, 4);
+  const std::size_t count = ReadLittleEndian(ico, 4, 2);
+  if (ico.size() < 6 + 16 * count) return std::nullopt;
+  std::size_t chosen = 0;
+  int chosen_side = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int width = ico[6 + 16 * i] == 0 ? 256 : ico[6 + 16 * i];
+    const bool better =
+        i == 0 || (chosen_side < side ? width > chosen_side : width >= side && width < chosen_side);
+    if (better) {
+      chosen = i;
+      chosen_side = width;
+    }
+  }
+  const std::size_t entry = 6 + 16 * chosen;
+  const std::uint32_t image_size = ReadLittleEndian(ico, entry + 8, 4);
+  const std::uint32_t image_offset = ReadLittleEndian(ico, entry + 12, 4);
   if (image_offset > ico.size() || image_size > ico.size() - image_offset || image_size < 40) {
     return std::nullopt;
   }
   const auto image = ico.subspan(image_offset, image_size);
+  if (image[0] == 0x89 && image[1] == 'P') return DecodeRgbaPicture(image);
   const std::uint32_t header_size = ReadLittleEndian(image, 0, 4);
   const auto width = static_cast<std::int32_t>(ReadLittleEndian(image, 4, 4));
   const auto double_height = static_cast<std::int32_t>(ReadLittleEndian(image, 8, 4));

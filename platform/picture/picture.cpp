@@ -1,5 +1,7 @@
 #include "platform/picture/picture.h"
 
+#include "platform/picture/icon.h"
+
 #include <png.h>
 
 #include <cstring>
@@ -67,22 +69,30 @@ bool DecodeRgba(const PngReader& reader, MemoryReader& source, std::vector<std::
 
 }  // namespace
 
-std::optional<Picture> DecodeBlendedPicture(std::span<const unsigned char> png, Colour background) {
+std::optional<RgbaPicture> DecodeRgbaPicture(std::span<const unsigned char> png) {
   if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0) return std::nullopt;
   PngReader reader;
   if (!reader.IsReady()) return std::nullopt;
   MemoryReader source{png};
-  std::vector<std::uint8_t> rgba;
+  RgbaPicture picture;
   std::vector<png_bytep> rows;
   png_uint_32 width = 0;
   png_uint_32 height = 0;
-  if (!DecodeRgba(reader, source, rgba, rows, width, height)) return std::nullopt;
-
-  Picture picture;
+  if (!DecodeRgba(reader, source, picture.rgba, rows, width, height)) return std::nullopt;
   picture.width = static_cast<int>(width);
   picture.height = static_cast<int>(height);
-  picture.rgb.resize(std::size_t{width} * height * 3);
-  for (std::size_t pixel = 0; pixel < std::size_t{width} * height; ++pixel) {
+  return picture;
+}
+
+std::optional<Picture> DecodeBlendedPicture(std::span<const unsigned char> png, Colour background) {
+  const std::optional<RgbaPicture> decoded = DecodeRgbaPicture(png);
+  if (!decoded) return std::nullopt;
+  const std::vector<std::uint8_t>& rgba = decoded->rgba;
+  Picture picture;
+  picture.width = decoded->width;
+  picture.height = decoded->height;
+  picture.rgb.resize(std::size_t(picture.width) * picture.height * 3);
+  for (std::size_t pixel = 0; pixel < std::size_t(picture.width) * picture.height; ++pixel) {
     const std::uint8_t* in = &rgba[pixel * 4];
     std::uint8_t* out = &picture.rgb[pixel * 3];
     out[0] = BlendChannel(in[0], in[3], background.red);

@@ -35,12 +35,6 @@
 namespace platform::qt {
 namespace {
 
-// Frame and title bar that the window's outer size includes: a single fixed border of 3 pixels
-// and a caption of 22 pixels, the metrics of a classic Windows frame. The client area is the outer
-// size less these; on Linux the window manager adds its own frame around that client area.
-constexpr int kFrameWidth = 3;
-constexpr int kCaptionHeight = 22;
-
 // The system's default GUI font: a CJK sans-serif face at 12 pixels.
 constexpr int kDefaultGuiFontPixels = 12;
 
@@ -75,15 +69,21 @@ QImage BlendedImage(std::span<const unsigned char> png) {
   return image;
 }
 
+// Every image of the ICO, from the smallest up, for the toolkit to pick from at each scale.
 QIcon WindowIcon(std::span<const unsigned char> ico) {
-  const std::optional<RgbaPicture> picture = DecodeIcon(ico);
-  if (!picture) return {};
-  QImage image(picture->width, picture->height, QImage::Format_RGBA8888);
-  for (int y = 0; y < picture->height; ++y) {
-    std::copy_n(picture->rgba.data() + std::size_t(y) * picture->width * 4, picture->width * 4,
-                image.scanLine(y));
+  QIcon icon;
+  for (int side = 0;;) {
+    const std::optional<RgbaPicture> picture = DecodeIcon(ico, side);
+    if (!picture || picture->width < side) break;
+    QImage image(picture->width, picture->height, QImage::Format_RGBA8888);
+    for (int y = 0; y < picture->height; ++y) {
+      std::copy_n(picture->rgba.data() + std::size_t(y) * picture->width * 4, picture->width * 4,
+                  image.scanLine(y));
+    }
+    icon.addPixmap(QPixmap::fromImage(image));
+    side = picture->width + 1;
   }
-  return QIcon(QPixmap::fromImage(image));
+  return icon;
 }
 
 // Widgets made here are owned by their parent widget, which deletes them with itself.
@@ -249,8 +249,8 @@ void LoadStartupWindow(const WindowDescription& description) {
                      Qt::WindowCloseButtonHint);
   top.setWindowTitle(FromGbk(description.caption));
   top.setWindowIcon(WindowIcon(description.icon));
-  top.setFixedSize(description.outer_width - 2 * kFrameWidth,
-                   description.outer_height - 2 * kFrameWidth - kCaptionHeight);
+  // The window manager adds its own frame around the client area.
+  top.setFixedSize(ClientWidth(description), ClientHeight(description));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     top.move(MainWindowPosition(screen->geometry(), screen->availableGeometry(),
                                 {description.outer_width, description.outer_height}));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/win32/accessibility.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/wide_text.h"
 #include "platform/window.h"
 
@@ -29,9 +30,13 @@ HWND Win32Controls::Live(const layer::ControlState& control) const {
   return window_.controls[window_.state.IndexOf(control)];
 }
 
+// The stored place is in 96-dpi units, as the description's; the live control is at the
+// window's DPI.
 void Win32Controls::ApplyGeometry(const layer::ControlState& control) {
   if (HWND hwnd = Live(control)) {
-    MoveWindow(hwnd, control.left, control.top, control.width, control.height, TRUE);
+    const RECT box =
+        ScaleBox(control.left, control.top, control.width, control.height, window_.dpi);
+    MoveWindow(hwnd, box.left, box.top, box.right - box.left, box.bottom - box.top, TRUE);
   }
 }
 

@@ -21,6 +21,13 @@ struct IconDeleter {
 };
 using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 
+// A decoded picture and, once it has been drawn larger than it is, itself enlarged smoothly to
+// that size.
+struct ScalablePicture {
+  Picture source;
+  Picture enlarged;
+};
+
 // The one window the program loads: the stored values every realisation keeps, and the live
 // Windows controls beside them, one per control in the description's order (null for the two
 // components). Lives on the window thread.
@@ -30,11 +37,12 @@ struct LoadedWindow {
   layer::WindowState state;
   HWND window = nullptr;
   std::vector<HWND> controls;
-  std::vector<GdiObject> fonts;  // the controls' own fonts
+  UINT dpi = 96;                 // what the window is laid out for
+  std::vector<GdiObject> fonts;  // the fonts made for the window and its controls at that DPI
   GdiObject face_brush;          // the button-face colour
   Icon icon;
-  Picture background;                           // blended, stretched when drawn
-  std::vector<std::unique_ptr<Picture>> boxes;  // per control: a picture box's picture
+  ScalablePicture background;                           // blended, stretched when drawn
+  std::vector<std::unique_ptr<ScalablePicture>> boxes;  // per control: a picture box's picture
   bool named = false;  // the screen-reader names are given once the window shows
 
   HBRUSH FaceBrush() const { return static_cast<HBRUSH>(face_brush.get()); }

@@ -12,9 +12,11 @@
 #include "platform/layer/window_state.h"
 #include "platform/picture/icon.h"
 #include "platform/picture/picture.h"
+#include "platform/picture/resize.h"
 #include "platform/process_internal.h"
 #include "platform/text_codec.h"
 #include "platform/win32/accessibility.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/fatal_error_owner.h"
 #include "platform/win32/live_controls.h"
 #include "platform/win32/loaded_window.h"
@@ -47,8 +49,21 @@ std::wstring Wide(const char* gbk) {
   FatalError(Utf8ToGbk(what_utf8).value_or(std::string()));
 }
 
+// What is drawn over an area of this size: the picture itself where the area is no larger, for
+// the system's halftone stretch to shrink; otherwise the picture enlarged smoothly, since a
+// system's stretch may enlarge by repeating pixels (Wine's does), which shows as blocks.
+const Picture& PictureFor(ScalablePicture& picture, int width, int height) {
+  const Picture& source = picture.source;
+  if (width <= source.width && height <= source.height) return source;
+  if (picture.enlarged.width != width || picture.enlarged.height != height) {
+    picture.enlarged = ResizePicture(source, width, height);
+  }
+  return picture.enlarged;
+}
+
 // A picture drawn stretched over `area` of `dc`: rows bottom-up in BGR, as a DIB wants them.
-void DrawPicture(HDC dc, const RECT& area, const Picture& picture) {
+void DrawPicture(HDC dc, const RECT& area, ScalablePicture& scalable) {
+  const Picture& picture = PictureFor(scalable, area.right - area.left, area.bottom - area.top);
   if (picture.width <= 0 || picture.height <= 0) return;
   const int stride = (picture.width * 3 + 3) & ~3;
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * picture.height);
@@ -74,14 +89,23 @@ void DrawPicture(HDC dc, const RECT& area, const Picture& picture) {
                 picture.width, picture.height, bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-// The window icon from its ICO bytes: 32-bit colour with alpha, through a DIB section.
-Icon MakeIcon(std::span<const unsigned char> ico) {
-  const std::optional<RgbaPicture> picture = DecodeIcon(ico);
-  if (!picture) return nullptr;
+// The window icon from its ICO bytes, `side` pixels square: the ICO's image of that size, or the
+// nearest larger one (the largest) resized smoothly; 32-bit colour with alpha, through a DIB
+// section.
+Icon MakeIcon(std::span<const unsigned char> ico, int side) {
+  RgbaPicture picture;
+  if (std::optional<RgbaPicture> decoded = DecodeIcon(ico, side)) {
+    picture = std::move(*decoded);
+  } else {
+    return nullptr;
+  }
+  if (side > 0 && (picture.width != side || picture.height != side)) {
+    picture = ResizePicture(picture, side, side);
+  }
   BITMAPV5HEADER header{};
   header.bV5Size = sizeof header;
-  header.bV5Width = picture->width;
-  header.bV5Height = -picture->height;  // top-down
+  header.bV5Width = picture.width;
+  header.bV5Height = -picture.height;  // top-down
   header.bV5Planes = 1;
   header.bV5BitCount = 32;
   header.bV5Compression = BI_BITFIELDS;
@@ -96,24 +120,26 @@ Icon MakeIcon(std::span<const unsigned char> ico) {
   ReleaseDC(nullptr, screen);
   if (!colour || bits == nullptr) return nullptr;
   auto* out = static_cast<std::uint8_t*>(bits);
-  for (std::size_t i = 0; i + 3 < picture->rgba.size(); i += 4) {
-    out[i] = picture->rgba[i + 2];
-    out[i + 1] = picture->rgba[i + 1];
-    out[i + 2] = picture->rgba[i];
-    out[i + 3] = picture->rgba[i + 3];
+  for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+    out[i] = picture.rgba[i + 2];
+    out[i + 1] = picture.rgba[i + 1];
+    out[i + 2] = picture.rgba[i];
+    out[i + 3] = picture.rgba[i + 3];
   }
-  GdiObject mask(CreateBitmap(picture->width, picture->height, 1, 1, nullptr));
+  GdiObject mask(CreateBitmap(picture.width, picture.height, 1, 1, nullptr));
   ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.get()), static_cast<HBITMAP>(colour.get())};
   return Icon(CreateIconIndirect(&info));
 }
 
-HFONT ControlFont(const Font& font, std::vector<GdiObject>& fonts) {
-  if (font.pixel_height <= 0 && !font.bold)
+// A control's font at `dpi`: the default GUI font for that DPI (the stock font itself at the
+// system's DPI), or a face of the description's pixel height (at 96 dpi) scaled to it.
+HFONT ControlFont(const Font& font, UINT dpi, std::vector<GdiObject>& fonts) {
+  if (font.pixel_height <= 0 && !font.bold && dpi == SystemDpi()) {
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  LOGFONTW face{};
-  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+  }
+  LOGFONTW face = DefaultGuiFont(dpi);
   if (font.pixel_height > 0) {
-    face.lfHeight = -font.pixel_height;  // the character height, without internal leading
+    face.lfHeight = -Scale(font.pixel_height, dpi);  // the character height, without leading
     face.lfWidth = 0;
     face.lfCharSet = DEFAULT_CHARSET;
     face.lfFaceName[0] = L'\0';  // the system's default face for the default character set
@@ -125,14 +151,17 @@ HFONT ControlFont(const Font& font, std::vector<GdiObject>& fonts) {
 
 // Every control clips its siblings, so that the stacking order decides what shows where two
 // overlap, not the order they happen to paint in.
-HWND MakeControl(const ControlDescription& description, HWND parent, int id) {
+// Made at its place for `dpi`.
+HWND MakeControl(const ControlDescription& description, HWND parent, int id, UINT dpi) {
   const std::wstring text = Wide(description.text);
   const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  const int x = description.left;
-  const int y = description.top;
-  const int w = description.width;
-  const int h = description.height;
+  const RECT box =
+      ScaleBox(description.left, description.top, description.width, description.height, dpi);
+  const int x = box.left;
+  const int y = box.top;
+  const int w = box.right - box.left;
+  const int h = box.bottom - box.top;
   switch (description.type) {
     case ControlType::kPictureBox:
       return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS | SS_OWNERDRAW, x, y, w,
@@ -180,7 +209,8 @@ void MakeControls(LoadedWindow& window) {
       if (on_window != on_window_pass) continue;
       HWND parent = on_window ? window.window : window.PanelWindow();
       if (parent == nullptr) CantBuild("窗口描述中缺少选择夹，无法创建窗口");
-      HWND control = MakeControl(description, parent, kFirstControlId + static_cast<int>(i));
+      HWND control =
+          MakeControl(description, parent, kFirstControlId + static_cast<int>(i), window.dpi);
       if (control == nullptr) {
         if (description.type == ControlType::kZipComponent ||
             description.type == ControlType::kCommonDialog) {
@@ -189,11 +219,12 @@ void MakeControls(LoadedWindow& window) {
         CantBuild("无法创建控件");
       }
       window.controls[i] = control;
-      SendMessageW(control, WM_SETFONT,
-                   reinterpret_cast<WPARAM>(ControlFont(description.font, window.fonts)), FALSE);
+      SendMessageW(
+          control, WM_SETFONT,
+          reinterpret_cast<WPARAM>(ControlFont(description.font, window.dpi, window.fonts)), FALSE);
       if (description.type == ControlType::kPictureBox) {
         if (auto picture = DecodeBlendedPicture(description.picture, ButtonFace())) {
-          window.boxes[i] = std::make_unique<Picture>(std::move(*picture));
+          window.boxes[i] = std::make_unique<ScalablePicture>(ScalablePicture{std::move(*picture), {}});
         }
       }
     }
@@ -212,6 +243,38 @@ void Stack(LoadedWindow& window) {
     SetWindowPos(control, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     above = control;
   }
+}
+
+// The window's own font and icon at its DPI. The icon is one image of the big icon's size for
+// both sizes, which the system shrinks for the caption.
+void SetWindowFontAndIcon(LoadedWindow& window, std::vector<GdiObject>& fonts) {
+  SendMessageW(window.window, WM_SETFONT,
+               reinterpret_cast<WPARAM>(ControlFont(Font{}, window.dpi, fonts)), FALSE);
+  Icon icon = MakeIcon(window.state.description->icon, SystemMetric(SM_CXICON, window.dpi));
+  if (icon) {
+    SendMessageW(window.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.get()));
+    SendMessageW(window.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.get()));
+  }
+  window.icon = std::move(icon);  // the one the window showed until now goes after it is replaced
+}
+
+// Everything laid out again for `dpi`: each control's stored place and the fonts, scaled; the
+// pictures are sized when they are drawn. The fonts of the old DPI go once nothing uses them.
+void LayOut(LoadedWindow& window, UINT dpi) {
+  window.dpi = dpi;
+  std::vector<GdiObject> fonts;
+  SetWindowFontAndIcon(window, fonts);
+  Win32Controls live(window);
+  for (std::size_t i = 0; i < window.controls.size(); ++i) {
+    if (HWND control = window.controls[i]) {
+      const layer::ControlState& state = window.state.controls[i];
+      SendMessageW(control, WM_SETFONT,
+                   reinterpret_cast<WPARAM>(ControlFont(state.description->font, dpi, fonts)),
+                   FALSE);
+      live.ApplyGeometry(state);
+    }
+  }
+  window.fonts = std::move(fonts);
 }
 
 // Labels and the panel show the button-face colour; a label's text has its own colour.
@@ -282,7 +345,7 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
       const int index = static_cast<int>(item->CtlID) - kFirstControlId;
       if (index >= 0 && static_cast<std::size_t>(index) < window->boxes.size()) {
-        if (const Picture* picture = window->boxes[static_cast<std::size_t>(index)].get()) {
+        if (ScalablePicture* picture = window->boxes[static_cast<std::size_t>(index)].get()) {
           DrawPicture(item->hDC, item->rcItem, *picture);
         } else {
           FillRect(item->hDC, &item->rcItem, window->FaceBrush());
@@ -297,6 +360,16 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
       DrawPicture(reinterpret_cast<HDC>(w), area, window->background);
       return 1;
     }
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: laid out for its DPI, in the rectangle the system
+      // suggests, which keeps the window where the user dragged it.
+      const RECT& suggested = *reinterpret_cast<const RECT*>(l);
+      LayOut(*window, LOWORD(w));
+      SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+      return 0;
+    }
     case WM_HELP:
       return TRUE;  // F1 does nothing
     case WM_DESTROY:
@@ -307,6 +380,26 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     default:
       return DefWindowProcW(hwnd, message, w, l);
   }
+}
+
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+
+struct Placement {
+  int left, top, width, height;
+};
+
+// The window's outer rectangle at `dpi`: the frame the system draws at that DPI around the
+// client area scaled, centred on the whole screen (not the work area) with integer division.
+Placement CentredPlacement(const WindowDescription& description, UINT dpi) {
+  const RECT client{0, 0, Scale(ClientWidth(description), dpi),
+                    Scale(ClientHeight(description), dpi)};
+  const RECT outer = OuterForClient(client, kWindowStyle, kWindowExStyle, dpi);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
+          width, height};
 }
 
 void RegisterClasses() {
@@ -468,26 +561,23 @@ void LoadStartupWindow(const WindowDescription& description) {
   auto window = std::make_unique<LoadedWindow>(description);
   window->face_brush = GdiObject(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
   if (auto background = DecodeBlendedPicture(description.background, ButtonFace())) {
-    window->background = std::move(*background);
+    window->background.source = std::move(*background);
   }
-  // Centred on the whole screen (not the work area), with integer division.
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - description.outer_width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - description.outer_height) / 2;
-  window->window = CreateWindowExW(
-      WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kWindowClass, Wide(description.caption).c_str(),
-      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left, top,
-      description.outer_width, description.outer_height, nullptr, nullptr,
-      GetModuleHandleW(nullptr), nullptr);
+  // Made at the system's DPI; on a monitor of another scale it is sized again for that one.
+  window->dpi = SystemDpi();
+  const Placement placement = CentredPlacement(description, window->dpi);
+  window->window =
+      CreateWindowExW(kWindowExStyle, kWindowClass, Wide(description.caption).c_str(), kWindowStyle,
+                      placement.left, placement.top, placement.width, placement.height, nullptr,
+                      nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window->window == nullptr) CantBuild("无法创建窗口");
-  window->icon = MakeIcon(description.icon);
-  if (window->icon) {
-    SendMessageW(window->window, WM_SETICON, ICON_BIG,
-                 reinterpret_cast<LPARAM>(window->icon.get()));
-    SendMessageW(window->window, WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(window->icon.get()));
+  if (const UINT dpi = WindowDpi(window->window); dpi != window->dpi) {
+    window->dpi = dpi;
+    const Placement again = CentredPlacement(description, dpi);
+    SetWindowPos(window->window, nullptr, again.left, again.top, again.width, again.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  SendMessageW(window->window, WM_SETFONT,
-               reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  SetWindowFontAndIcon(*window, window->fonts);
   loaded_window = std::move(window);
   LoadedWindow& built = *loaded_window;
   handle_for_other_threads.store(built.window);

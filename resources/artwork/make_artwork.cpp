@@ -1,7 +1,8 @@
 // Draws the setup window's artwork and writes it into a folder:
 //   background.png  696 x 382 RGBA, the window's backdrop
 //   logo.png        240 x 240 RGBA with sRGB, gAMA and pHYs, the emblem of the picture box
-//   setup.ico       one 32 x 32 32-bit image of the same emblem, the window icon
+//   setup.ico       the same emblem as the window icon: a 32 x 32 32-bit bitmap, then 48 x 48 and
+//                   64 x 64 PNGs, sharp at 150 and 200 % display scales
 // Every colour and edge is computed in integers, so the files come out the same byte for byte
 // on every run; the committed copies beside this file are what the program embeds.
 //
@@ -247,12 +248,21 @@ struct PngOptions {
   bool colour_chunks = false;  // sRGB (perceptual), gAMA 1/2.2 and pHYs 3780 per metre
 };
 
-// Encodes into an open file. Only trivially destructible objects are made after setjmp, so a
-// libpng error's longjmp skips no destructor.
-bool EncodePng(std::FILE* file, Image& image, PngOptions options) {
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = image.At(0, y);
+// libpng's output, appended to a byte vector.
+void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (...) {
+    png_error(png, "out of memory");
+  }
+}
 
+// Encodes rows of RGBA pixels into `out`. Nothing with a destructor lives in this frame, which
+// libpng's errors leave by longjmp; it is kept apart from its callers, so that no object of
+// theirs is merged into it.
+[[gnu::noinline]] bool EncodeRows(std::vector<std::uint8_t>& out, png_bytep* rows, int width,
+                                  int height, PngOptions options) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -260,16 +270,16 @@ bool EncodePng(std::FILE* file, Image& image, PngOptions options) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, AppendToVector, nullptr);
   // Fixed encoder settings: the same pixels always give the same bytes.
   png_set_compression_level(png, Z_BEST_COMPRESSION);
   png_set_compression_mem_level(png, 8);
   png_set_compression_window_bits(png, 15);
   png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
   if (options.colour_chunks) {
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_set_gAMA_fixed(png, info, 45455);
@@ -277,15 +287,25 @@ bool EncodePng(std::FILE* file, Image& image, PngOptions options) {
     png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);
   }
   png_write_info(png, info);
-  png_write_image(png, rows.data());
+  png_write_image(png, rows);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
+bool EncodePng(std::vector<std::uint8_t>& out, Image& image, PngOptions options) {
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = image.At(0, y);
+  return EncodeRows(out, rows.data(), image.width, image.height, options);
+}
+
 bool WritePng(const std::string& path, Image image, PngOptions options) {
+  std::vector<std::uint8_t> bytes;
+  if (!EncodePng(bytes, image, options)) return false;
   FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file || !EncodePng(file.get(), image, options)) return false;
+  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    return false;
+  }
   return std::fclose(file.release()) == 0;
 }
 
@@ -293,28 +313,22 @@ void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-// An ICO file of one 32-bit image: the directory, one entry, a BITMAPINFOHEADER whose height
-// counts both masks, the BGRA rows bottom-up, then the 1-bit AND mask (set where transparent),
-// rows padded to 32 bits.
-std::vector<std::uint8_t> EncodeIcon(Image& image) {
+// The PNG file of an image, in memory.
+std::vector<std::uint8_t> PngBytes(Image image) {
+  std::vector<std::uint8_t> bytes;
+  if (!EncodePng(bytes, image, {})) bytes.clear();
+  return bytes;
+}
+
+// A 32-bit bitmap as an ICO stores it: a BITMAPINFOHEADER whose height counts both masks, the
+// BGRA rows bottom-up, then the 1-bit AND mask (set where transparent), rows padded to 32 bits.
+std::vector<std::uint8_t> IconBitmap(Image& image) {
   const std::uint32_t side = static_cast<std::uint32_t>(image.width);
   const std::uint32_t mask_row = (side + 31) / 32 * 4;
   const std::uint32_t colour_bytes = side * side * 4;
   const std::uint32_t mask_bytes = mask_row * side;
-  const std::uint32_t image_bytes = 40 + colour_bytes + mask_bytes;
   std::vector<std::uint8_t> out;
-  PutLe(out, 0, 2);  // reserved
-  PutLe(out, 1, 2);  // type: icon
-  PutLe(out, 1, 2);  // one image
-  PutLe(out, side, 1);
-  PutLe(out, side, 1);
-  PutLe(out, 0, 1);   // no palette
-  PutLe(out, 0, 1);   // reserved
-  PutLe(out, 1, 2);   // planes
-  PutLe(out, 32, 2);  // bits per pixel
-  PutLe(out, image_bytes, 4);
-  PutLe(out, 6 + 16, 4);  // offset of the image
-  PutLe(out, 40, 4);      // BITMAPINFOHEADER
+  PutLe(out, 40, 4);  // BITMAPINFOHEADER
   PutLe(out, side, 4);
   PutLe(out, side * 2, 4);  // colour rows and mask rows
   PutLe(out, 1, 2);
@@ -341,6 +355,35 @@ std::vector<std::uint8_t> EncodeIcon(Image& image) {
   return out;
 }
 
+// An ICO file: the directory, one entry per image, then the images: the first a bitmap, which
+// every system reads, the larger ones PNGs, which are much smaller.
+std::vector<std::uint8_t> EncodeIcon(std::vector<Image> images) {
+  std::vector<std::vector<std::uint8_t>> stored;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    stored.push_back(i == 0 ? IconBitmap(images[i]) : PngBytes(images[i]));
+    if (stored.back().empty()) return {};
+  }
+  std::vector<std::uint8_t> out;
+  PutLe(out, 0, 2);  // reserved
+  PutLe(out, 1, 2);  // type: icon
+  PutLe(out, static_cast<std::uint32_t>(images.size()), 2);
+  std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const auto side = static_cast<std::uint32_t>(images[i].width);
+    PutLe(out, side, 1);
+    PutLe(out, side, 1);
+    PutLe(out, 0, 1);   // no palette
+    PutLe(out, 0, 1);   // reserved
+    PutLe(out, 1, 2);   // planes
+    PutLe(out, 32, 2);  // bits per pixel
+    PutLe(out, static_cast<std::uint32_t>(stored[i].size()), 4);
+    PutLe(out, offset, 4);
+    offset += static_cast<std::uint32_t>(stored[i].size());
+  }
+  for (const auto& image : stored) out.insert(out.end(), image.begin(), image.end());
+  return out;
+}
+
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   FileHandle file(std::fopen(path.c_str(), "wb"));
   if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
@@ -357,10 +400,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = std::string(argv[1]) + "/";
-  Image icon = DrawEmblem(32);
+  std::vector<Image> icon;
+  for (const int side : {32, 48, 64}) icon.push_back(DrawEmblem(side));
+  const std::vector<std::uint8_t> ico = EncodeIcon(std::move(icon));
   const bool written = WritePng(folder + "background.png", DrawBackground(), {}) &&
                        WritePng(folder + "logo.png", DrawEmblem(240), {.colour_chunks = true}) &&
-                       WriteBytes(folder + "setup.ico", EncodeIcon(icon));
+                       !ico.empty() && WriteBytes(folder + "setup.ico", ico);
   if (!written) {
     std::fprintf(stderr, "%s: could not write the artwork into %s\n", argv[0], argv[1]);
     return 1;

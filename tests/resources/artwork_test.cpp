@@ -168,29 +168,50 @@ TEST(Artwork, LogoCarriesSrgbGammaAndResolution) {
   EXPECT_GT(alpha.size(), 10u);
 }
 
-TEST(Artwork, IconIsOne32By32ImageWithAnAndMask) {
+// A 32 x 32 bitmap first, which every system reads, then 48 x 48 and 64 x 64 PNGs for 150 and
+// 200 % display scales.
+TEST(Artwork, IconIsA32By32BitmapWithAnAndMaskThen48And64Pngs) {
   const Bytes ico = ReadFile(kResources / "setup.ico");
-  ASSERT_EQ(ico.size(), 4286u);
+  ASSERT_GE(ico.size(), 6u + 3 * 16);
   EXPECT_EQ(Le(ico, 0, 2), 0u);  // reserved
   EXPECT_EQ(Le(ico, 2, 2), 1u);  // icon
-  EXPECT_EQ(Le(ico, 4, 2), 1u);  // one image
-  // The directory entry.
-  EXPECT_EQ(ico[6], 32);
-  EXPECT_EQ(ico[7], 32);
-  EXPECT_EQ(ico[8], 0);           // no palette
-  EXPECT_EQ(Le(ico, 10, 2), 1u);  // planes
-  EXPECT_EQ(Le(ico, 12, 2), 32u);
+  ASSERT_EQ(Le(ico, 4, 2), 3u);  // three images
+  std::uint32_t expected_offset = 6 + 3 * 16;
+  const unsigned sides[] = {32, 48, 64};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(sides[i]);
+    const std::size_t entry = 6 + 16 * i;
+    EXPECT_EQ(ico[entry], sides[i]);
+    EXPECT_EQ(ico[entry + 1], sides[i]);
+    EXPECT_EQ(ico[entry + 2], 0);          // no palette
+    EXPECT_EQ(Le(ico, entry + 4, 2), 1u);  // planes
+    EXPECT_EQ(Le(ico, entry + 6, 2), 32u);
+    const std::uint32_t size = Le(ico, entry + 8, 4);
+    EXPECT_EQ(Le(ico, entry + 12, 4), expected_offset);
+    ASSERT_LE(expected_offset + size, ico.size());
+    if (i > 0) {
+      DecodedPng png;
+      ASSERT_TRUE(DecodePng(
+          Bytes(ico.begin() + expected_offset, ico.begin() + expected_offset + size), png));
+      EXPECT_EQ(png.width, sides[i]);
+      EXPECT_EQ(png.height, sides[i]);
+      EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_RGB_ALPHA);
+      EXPECT_EQ(png.rgba[3], 0) << "a transparent corner";
+    }
+    expected_offset += size;
+  }
+  EXPECT_EQ(expected_offset, ico.size());
   EXPECT_EQ(Le(ico, 14, 4), 40u + 4096u + 128u);
-  EXPECT_EQ(Le(ico, 18, 4), 22u);
-  // The BITMAPINFOHEADER: the height counts the colour rows and the mask rows.
-  EXPECT_EQ(Le(ico, 22, 4), 40u);
-  EXPECT_EQ(Le(ico, 26, 4), 32u);
-  EXPECT_EQ(Le(ico, 30, 4), 64u);
-  EXPECT_EQ(Le(ico, 34, 2), 1u);
-  EXPECT_EQ(Le(ico, 36, 2), 32u);
-  EXPECT_EQ(Le(ico, 38, 4), 0u);  // BI_RGB
+  // The bitmap's BITMAPINFOHEADER: the height counts the colour rows and the mask rows.
+  constexpr std::size_t kBitmap = 6 + 3 * 16;
+  EXPECT_EQ(Le(ico, kBitmap, 4), 40u);
+  EXPECT_EQ(Le(ico, kBitmap + 4, 4), 32u);
+  EXPECT_EQ(Le(ico, kBitmap + 8, 4), 64u);
+  EXPECT_EQ(Le(ico, kBitmap + 12, 2), 1u);
+  EXPECT_EQ(Le(ico, kBitmap + 14, 2), 32u);
+  EXPECT_EQ(Le(ico, kBitmap + 16, 4), 0u);  // BI_RGB
   // The AND mask marks exactly the fully transparent pixels.
-  constexpr std::size_t kPixels = 62;
+  constexpr std::size_t kPixels = kBitmap + 40;
   constexpr std::size_t kMask = kPixels + 4096;
   int transparent = 0;
   for (std::size_t row = 0; row < 32; ++row) {

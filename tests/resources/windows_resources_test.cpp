@@ -88,16 +88,40 @@ TEST(Manifest, AsksForCommonControls6AsInvokerAndDpiAware) {
   EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
 }
 
-TEST(Icon, OneImageOf32By32) {
+// The program lays itself out per monitor: the system reads the manifest so, and gives this
+// program, which carries it too, per-monitor awareness (v2 where the system has it).
+TEST(Manifest, DeclaresPerMonitorAwarenessWithFallbacks) {
+  const std::string manifest = ResourceBytes(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+TEST(Icon, ImagesOf32And48And64) {
   const std::string group =
       ResourceBytes(MAKEINTRESOURCEW(14), MAKEINTRESOURCEW(1));  // RT_GROUP_ICON
-  ASSERT_GE(group.size(), 6u + 14u);
+  ASSERT_GE(group.size(), 6u + 3 * 14u);
   EXPECT_EQ(group[2], 1) << "an icon group";
-  EXPECT_EQ(group[4], 1) << "one image";
-  EXPECT_EQ(static_cast<unsigned char>(group[6]), 32) << "width";
-  EXPECT_EQ(static_cast<unsigned char>(group[7]), 32) << "height";
-  const HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-  EXPECT_NE(icon, nullptr);
+  ASSERT_EQ(group[4], 3) << "three images";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(group[6 + 14 * i]), 32 + 16 * i) << "width";
+    EXPECT_EQ(static_cast<unsigned char>(group[7 + 14 * i]), 32 + 16 * i) << "height";
+  }
+  // The system picks the image of the size asked for, the PNGs included.
+  for (const int side : {32, 48, 64}) {
+    const auto icon = static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0));
+    ASSERT_NE(icon, nullptr) << side;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, side);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ start_wine() {
   cp "$SETUP_EXE" "$DRIVE_C/velomark-setup.exe"
   [ -z "${LARGE_SETUP_EXE:-}" ] || cp "$LARGE_SETUP_EXE" "$DRIVE_C/velomark-setup-large.exe"
   cp "$PROBE_EXE" "$DRIVE_C/wine-probe.exe"
+  cp "$(dirname "$PROBE_EXE")/wine-probe-hook.dll" "$DRIVE_C/"
   DEFAULT_FOLDER=$USER_FOLDER/AppData/Roaming/Velomark1.511
   DEFAULT_FOLDER_TEXT="C:\\users\\$(id -un)\\AppData\\Roaming\\Velomark1.511"
   TEMPORARY_ARCHIVE=$USER_FOLDER/Temp/ifisfisjfisfjisajhduosajfiasj.tmp

@@ -2,6 +2,10 @@
 // scripts; every text is printed as UTF-8, one item per line.
 //   wine-probe texts CAPTION      the visible controls of the top-level window named CAPTION:
 //                                 class, text and, for a progress bar, its position
+//   wine-probe fits CAPTION       the same controls, each with whether its text fits inside it in
+//                                 its own font, "fits" or "cut", and the sizes compared ("needs
+//                                 W x H, has W x H"); exit code 3 when a text is cut
+//   wine-probe size CAPTION       the window's outer size and its client area's, "W H CW CH"
 //   wine-probe attributes PATH... the attributes of each file, as GetFileAttributesW gives them
 // Exit code 1 when the window or a file is not there.
 #include <windows.h>
@@ -12,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/win32_gui/text_fit.h"
 
 namespace {
 
@@ -59,6 +65,69 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
   return TRUE;
 }
 
+// The texts measured inside the setup program by wine-probe-hook.dll, which lies beside this
+// program: the hook is set on the window's thread, the message that makes it measure is sent, and
+// its report printed.
+int PrintFits(const wchar_t* caption) {
+  HWND window = FindWindowW(nullptr, caption);
+  if (window == nullptr) {
+    std::fprintf(stderr, "wine-probe: no window named so\n");
+    return 1;
+  }
+  std::wstring library(MAX_PATH, L'\0');
+  library.resize(GetModuleFileNameW(nullptr, library.data(), MAX_PATH));
+  library = library.substr(0, library.find_last_of(L'\\') + 1) + L"wine-probe-hook.dll";
+  HMODULE module = LoadLibraryW(library.c_str());
+  const auto procedure = module == nullptr ? nullptr
+                                           : reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(
+                                                 GetProcAddress(module, "ProbeMeasureTexts")));
+  if (procedure == nullptr) {
+    std::fprintf(stderr, "wine-probe: no wine-probe-hook.dll beside it\n");
+    return 1;
+  }
+  const std::wstring report_path = ProbeReportPath();
+  DeleteFileW(report_path.c_str());
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, procedure, module,
+                                 GetWindowThreadProcessId(window, nullptr));
+  if (hook == nullptr) {
+    std::fprintf(stderr, "wine-probe: the window's thread can't be hooked\n");
+    return 1;
+  }
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(window, RegisterWindowMessageW(kProbeMeasureMessage), 0, 0, SMTO_ABORTIFHUNG,
+                      5000, &ignored);
+  UnhookWindowsHookEx(hook);
+  std::FILE* report = _wfopen(report_path.c_str(), L"rb");
+  if (report == nullptr) {
+    std::fprintf(stderr, "wine-probe: the setup program wrote no report\n");
+    return 1;
+  }
+  bool any_cut = false;
+  char line[4096];
+  while (std::fgets(line, sizeof line, report) != nullptr) {
+    std::fputs(line, stdout);
+    if (std::string_view(line).find("\tcut\t") != std::string_view::npos) any_cut = true;
+  }
+  std::fclose(report);
+  DeleteFileW(report_path.c_str());
+  return any_cut ? 3 : 0;
+}
+
+int PrintSize(const wchar_t* caption) {
+  HWND window = FindWindowW(nullptr, caption);
+  if (window == nullptr) {
+    std::fprintf(stderr, "wine-probe: no window named so\n");
+    return 1;
+  }
+  RECT outer;
+  RECT client;
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  std::printf("%ld %ld %ld %ld\n", outer.right - outer.left, outer.bottom - outer.top, client.right,
+              client.bottom);
+  return 0;
+}
+
 int PrintTexts(const wchar_t* caption) {
   HWND window = FindWindowW(nullptr, caption);
   if (window == nullptr) {
@@ -88,9 +157,11 @@ int PrintAttributes(const std::vector<const wchar_t*>& paths) {
 int wmain(int argc, wchar_t** argv) {
   const std::wstring_view command = argc > 1 ? argv[1] : L"";
   if (command == L"texts" && argc == 3) return PrintTexts(argv[2]);
+  if (command == L"fits" && argc == 3) return PrintFits(argv[2]);
+  if (command == L"size" && argc == 3) return PrintSize(argv[2]);
   if (command == L"attributes" && argc > 2) {
     return PrintAttributes(std::vector<const wchar_t*>(argv + 2, argv + argc));
   }
-  std::fprintf(stderr, "usage: wine-probe texts CAPTION | attributes PATH...\n");
+  std::fprintf(stderr, "usage: wine-probe texts|fits|size CAPTION | attributes PATH...\n");
   return 2;
 }

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/setup_window.h"
 #include "platform/fatal_error.h"
@@ -19,6 +21,7 @@
 #include "platform/win32/loaded_window.h"
 #include "platform/win32/window_layer.h"
 #include "platform/win32/window_thread.h"
+#include "tests/win32_gui/text_fit.h"
 #include "tests/window/recording_handlers.h"
 
 namespace {
@@ -78,10 +81,19 @@ class Win32WindowTest : public ::testing::Test {
 TEST_F(Win32WindowTest, OpensCentredWithThePagesControlsOnly) {
   RECT outer;
   GetWindowRect(CurrentWindow()->window, &outer);
-  EXPECT_EQ(outer.right - outer.left, 507);
-  EXPECT_EQ(outer.bottom - outer.top, 318);
-  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - 507) / 2);
-  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 318) / 2);
+  RECT client;
+  GetClientRect(CurrentWindow()->window, &client);
+  EXPECT_EQ(client.right, 501);
+  EXPECT_EQ(client.bottom, 290);
+  RECT expected = client;  // the frame Wine draws at 96 dpi around it
+  AdjustWindowRectEx(&expected, GetWindowLongW(CurrentWindow()->window, GWL_STYLE), FALSE,
+                     GetWindowLongW(CurrentWindow()->window, GWL_EXSTYLE));
+  const int width = expected.right - expected.left;
+  const int height = expected.bottom - expected.top;
+  EXPECT_EQ(outer.right - outer.left, width);
+  EXPECT_EQ(outer.bottom - outer.top, height);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
   wchar_t caption[64]{};
   GetWindowTextW(CurrentWindow()->window, caption, 64);
   EXPECT_EQ(std::wstring(caption), L"Velomark V1.511 Setup");
@@ -245,6 +257,124 @@ TEST_F(Win32WindowTest, AFatalErrorsBoxFromAnotherThreadIsOwnedByTheWizard) {
   }
   worker.join();
   EXPECT_TRUE(IsWindowEnabled(wizard));
+// A box of 96-dpi units at `dpi`: each edge rounded to the nearest pixel, halves away from zero.
+RECT Scaled(int left, int top, int width, int height, UINT dpi) {
+  const auto scale = [dpi](int value) { return MulDiv(value, static_cast<int>(dpi), 96); };
+  return {scale(left), scale(top), scale(left + width), scale(top + height)};
+}
+
+// A control's rectangle in its parent's client area.
+RECT PlaceOf(HWND control) {
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+LOGFONTW FontOf(HWND control) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
+// The message the system sends when the window moves to a monitor of another scale.
+void MoveToMonitorOfDpi(UINT dpi, const RECT& suggested) {
+  SendMessageW(CurrentWindow()->window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+               reinterpret_cast<LPARAM>(&suggested));
+  platform::win32::ProcessPendingMessages();
+}
+
+TEST_F(Win32WindowTest, OnAMonitorOfAnotherScaleEveryControlAndFontIsScaled) {
+  LOGFONTW stock{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+  HDC screen = GetDC(nullptr);
+  const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  // A literal case of the rounding: 标签2 is at 95, 13, 185 x 40 on the panel.
+  MoveToMonitorOfDpi(144, RECT{0, 0, 800, 500});
+  EXPECT_EQ(Describe(PlaceOf(Live(标签2))), "143,20 - 420,80");
+
+  for (const UINT dpi : {144u, 192u, 96u}) {
+    SCOPED_TRACE(dpi);
+    const RECT suggested{37 + static_cast<LONG>(dpi), 21, 37 + static_cast<LONG>(dpi) + 700, 421};
+    MoveToMonitorOfDpi(dpi, suggested);
+    RECT outer;
+    GetWindowRect(CurrentWindow()->window, &outer);
+    EXPECT_EQ(Describe(outer), Describe(suggested)) << "the window takes the suggested rectangle";
+    for (const auto& control : CurrentWindow()->state.controls) {
+      const platform::ControlDescription& description = *control.description;
+      HWND live = Live(static_cast<ControlId>(description.id));
+      if (live == nullptr) continue;
+      SCOPED_TRACE(platform::GbkToUtf8(description.name).value());
+      EXPECT_EQ(Describe(PlaceOf(live)),
+                Describe(Scaled(description.left, description.top, description.width,
+                                description.height, dpi)));
+      if (description.type == platform::ControlType::kTabPanel) continue;  // has no text
+      const LOGFONTW font = FontOf(live);
+      if (description.font.pixel_height > 0) {
+        EXPECT_EQ(font.lfHeight, -MulDiv(description.font.pixel_height, dpi, 96));
+      } else {
+        EXPECT_EQ(font.lfHeight, MulDiv(stock.lfHeight, dpi, system_dpi));
+      }
+      EXPECT_EQ(font.lfWeight, description.font.bold ? FW_BOLD : FW_NORMAL);
+    }
+  }
+  // Back at the system's DPI, the controls without a font of their own share the stock one.
+  EXPECT_EQ(SendMessageW(Live(按钮2), WM_GETFONT, 0, 0),
+            reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT)));
+}
+
+// A place written while the window is on a scaled monitor is in 96-dpi units, as the
+// description's are.
+TEST_F(Win32WindowTest, APlaceWrittenOnAScaledMonitorIsScaled) {
+  MoveToMonitorOfDpi(192, RECT{0, 0, 1014, 636});
+  WriteProperty(SetupWindow, 按钮2, platform::kPropertyLeft, 401);
+  EXPECT_EQ(Describe(PlaceOf(Live(按钮2))), Describe(Scaled(401, 216, 56, 24, 192)));
+  EXPECT_EQ(ReadProperty<int>(SetupWindow, 按钮2, platform::kPropertyLeft), 401);
+}
+
+// At 125 % to 250 %, controls that stand apart at 100 % stand apart, and each visible control's
+// text fits inside it with the font it has: nothing overlaps and no text is cut.
+TEST_F(Win32WindowTest, AtEveryScaleNothingOverlapsAndNoTextIsCut) {
+  WriteProperty(SetupWindow, 编辑框1, platform::kEditBoxText,
+                Gbk("C:\\users\\root\\AppData\\Roaming\\Velomark1.511").c_str());
+  for (const UINT dpi : {96u, 120u, 144u, 168u, 192u, 240u}) {
+    SCOPED_TRACE(dpi);
+    MoveToMonitorOfDpi(dpi, RECT{0, 0, 1300, 800});
+    for (int page = 0; page < 4; ++page) {
+      SCOPED_TRACE(page);
+      ShowPage(page);
+      std::vector<std::pair<const platform::ControlDescription*, HWND>> shown;
+      for (const auto& control : CurrentWindow()->state.controls) {
+        HWND live = Live(static_cast<ControlId>(control.description->id));
+        if (live != nullptr && IsWindowVisible(live)) shown.emplace_back(control.description, live);
+      }
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto& [description, live] = shown[i];
+        SCOPED_TRACE(platform::GbkToUtf8(description->name).value());
+        const TextFit fit = MeasureTextFit(live);
+        EXPECT_TRUE(fit.fits) << fit.explanation;
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+          const auto& [other, other_live] = shown[j];
+          if (other->page != description->page) continue;
+          const RECT a = Scaled(description->left, description->top, description->width,
+                                description->height, 96);
+          const RECT b = Scaled(other->left, other->top, other->width, other->height, 96);
+          RECT ignored;
+          if (IntersectRect(&ignored, &a, &b)) continue;  // overlapping by design
+          const RECT live_a = PlaceOf(live);
+          const RECT live_b = PlaceOf(other_live);
+          EXPECT_FALSE(IntersectRect(&ignored, &live_a, &live_b))
+              << platform::GbkToUtf8(other->name).value();
+        }
+      }
+    }
+  }
 }
 
 // The report on one line, which the death tests' expressions read across.

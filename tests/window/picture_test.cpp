@@ -2,11 +2,13 @@
 #include <png.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "common/byte_block.h"
 #include "platform/picture/icon.h"
 #include "platform/picture/picture.h"
+#include "platform/picture/resize.h"
 #include "resources/artwork.h"
 
 namespace {
@@ -66,10 +68,69 @@ TEST(Picture, TheWindowsArtworkDecodes) {
       platform::DecodeBlendedPicture(ByteBlockView(LogoPicture).Bytes(), platform::kButtonFace);
   ASSERT_TRUE(logo.has_value());
   EXPECT_EQ(logo->width, 240);
-  const auto icon = platform::DecodeIcon(ByteBlockView(WindowIcon).Bytes());
-  ASSERT_TRUE(icon.has_value());
-  EXPECT_EQ(icon->width, 32);
-  EXPECT_EQ(icon->height, 32);
+  // The icon's image for a side: the smallest at least as large, else the largest.
+  for (const auto& [side, expected] :
+       {std::pair{0, 32}, {16, 32}, {32, 32}, {40, 48}, {48, 48}, {64, 64}, {80, 64}}) {
+    const auto icon = platform::DecodeIcon(ByteBlockView(WindowIcon).Bytes(), side);
+    ASSERT_TRUE(icon.has_value()) << side;
+    EXPECT_EQ(icon->width, expected) << side;
+    EXPECT_EQ(icon->height, expected) << side;
+    EXPECT_EQ(icon->rgba.size(), std::size_t(expected) * expected * 4) << side;
+    EXPECT_EQ(icon->rgba[3], 0) << side << ": a transparent corner";
+  }
+}
+
+// One row of grey pixels (r = g = b) as a picture, and the row a picture holds.
+platform::Picture GreyRow(const std::vector<std::uint8_t>& values) {
+  platform::Picture picture{static_cast<int>(values.size()), 1, {}};
+  for (const std::uint8_t value : values) picture.rgb.insert(picture.rgb.end(), 3, value);
+  return picture;
+}
+std::vector<int> Row(const platform::Picture& picture) {
+  std::vector<int> values;
+  for (std::size_t i = 0; i < picture.rgb.size(); i += 3) values.push_back(picture.rgb[i]);
+  return values;
+}
+
+// Enlarged, a picture is interpolated between pixel centres, never repeated into blocks; shrunk,
+// each pixel is the average of what it covers, fractions of pixels included.
+TEST(Resize, InterpolatesWhenEnlargingAndAveragesWhenShrinking) {
+  struct Case {
+    std::vector<std::uint8_t> from;
+    int to;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {{0, 255}, 4, {0, 64, 191, 255}},    // not 0, 0, 255, 255
+      {{0, 255}, 3, {0, 128, 255}},        // the middle centre falls between the two
+      {{0, 100, 200, 255}, 2, {50, 228}},  // halves round up
+      {{0, 90, 180}, 2, {30, 150}},        // two thirds of one pixel, one third of the next
+      {{10, 20, 30}, 3, {10, 20, 30}},     // the same size: the same pixels
+      {{0, 120, 240, 120, 0}, 1, {96}},    // all of them
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const platform::Picture resized = platform::ResizePicture(GreyRow(c.from), c.to, 1);
+    EXPECT_EQ(resized.width, c.to);
+    EXPECT_EQ(resized.height, 1);
+    EXPECT_EQ(Row(resized), c.expected);
+  }
+  // Both sides, one after the other: a 2 x 2 chequer to 4 x 4 keeps its corners' colours.
+  const platform::Picture chequer{2, 2, {0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0}};
+  const platform::Picture large = platform::ResizePicture(chequer, 4, 4);
+  ASSERT_EQ(large.rgb.size(), 4u * 4 * 3);
+  EXPECT_EQ(large.rgb[0], 0);
+  EXPECT_EQ(large.rgb[3 * 3], 255);
+  EXPECT_EQ(large.rgb[(4 * 1 + 1) * 3], 96);  // 0.75 x 63.75 + 0.25 x 191.25 = 95.6
+}
+
+// A transparent pixel's colour never tints its opaque neighbour's edge.
+TEST(Resize, ColourIsWeightedByAlpha) {
+  const platform::RgbaPicture picture{2, 1, {255, 0, 0, 255, 0, 255, 0, 0}};
+  const platform::RgbaPicture large = platform::ResizePicture(picture, 4, 1);
+  EXPECT_EQ(large.rgba, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 191,  //
+                                                   255, 0, 0, 64, 0, 0, 0, 0}));
+  EXPECT_TRUE(platform::ResizePicture(picture, 0, 1).rgba.empty());
 }
 
 }  // namespace
