@@ -257,6 +257,8 @@ TEST_F(Win32WindowTest, AFatalErrorsBoxFromAnotherThreadIsOwnedByTheWizard) {
   }
   worker.join();
   EXPECT_TRUE(IsWindowEnabled(wizard));
+}
+
 // A box of 96-dpi units at `dpi`: each edge rounded to the nearest pixel, halves away from zero.
 RECT Scaled(int left, int top, int width, int height, UINT dpi) {
   const auto scale = [dpi](int value) { return MulDiv(value, static_cast<int>(dpi), 96); };
