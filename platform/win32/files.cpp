@@ -133,8 +133,6 @@ File OpenExistingForReading(const char* path) {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Windows refuses to replace a read-only file. The attribute is checked here as well, since
-// Wine keeps it as Unix permission bits, which don't stop a program that runs as root.
 // An existing name is never opened: a new empty file is made beside it and moved over it (so a
 // link at the name is replaced, never followed), then opened where it now is. The file opened is
 // checked to be the one made, so that nothing put at the name meanwhile is written instead.
@@ -142,11 +140,6 @@ File CreateAlways(const char* path, std::uint32_t attributes) {
   const auto wide = FilePath(path);
   const auto full = wide ? win32::ExtendedFullPath(*wide) : std::nullopt;
   if (!full) return File();
-  const DWORD existing = GetFileAttributesW(full->c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES &&
-      (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-    return File();
-  }
   BY_HANDLE_FILE_INFORMATION made{};
   const bool replaced = win32::ReplaceWithNew(*full, [&made](const std::wstring& name) {
     const File fresh(Native(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -181,18 +174,9 @@ bool SetAttributes(const char* path, std::uint32_t attributes) {
 std::optional<std::string> FullPath(const char* path) {
   if (path == nullptr || *path == '\0') return std::nullopt;
   const auto wide = GbkToWide(path);
-  if (!wide) return std::nullopt;
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return std::nullopt;
-    if (length < full.size()) {
-      full.resize(length);
-      return WideToGbk(full);
-    }
-    full.resize(length);  // the size it needs, its terminator included
-  }
+  const auto full = wide ? win32::FullWidePath(*wide) : std::nullopt;
+  if (!full) return std::nullopt;
+  return WideToGbk(*full);
 }
 
 std::optional<std::uint64_t> FreeBytes(const char* path) {

@@ -35,7 +35,7 @@ std::wstring NameBeside(const std::wstring& path) {
 
 }  // namespace
 
-std::optional<std::wstring> ExtendedFullPath(const std::wstring& path) {
+std::optional<std::wstring> FullWidePath(const std::wstring& path) {
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
@@ -43,10 +43,16 @@ std::optional<std::wstring> ExtendedFullPath(const std::wstring& path) {
     if (length == 0) return std::nullopt;
     if (length < full.size()) {
       full.resize(length);
-      break;
+      return full;
     }
-    full.resize(length);
+    full.resize(length);  // the size it needs, its terminator included
   }
+}
+
+std::optional<std::wstring> ExtendedFullPath(const std::wstring& path) {
+  std::optional<std::wstring> found = FullWidePath(path);
+  if (!found) return std::nullopt;
+  const std::wstring& full = *found;
   // The prefix only where a name beside it might not fit otherwise: some of the system's own
   // components (the shell's link object) take a plain path only.
   if (full.size() + 24 < MAX_PATH || full.starts_with(L"\\\\?\\")) return full;
@@ -56,6 +62,12 @@ std::optional<std::wstring> ExtendedFullPath(const std::wstring& path) {
 
 bool ReplaceWithNew(const std::wstring& path,
                     const std::function<bool(const std::wstring&)>& make) {
+  // Windows refuses to replace a read-only file. The attribute is checked here as well, since
+  // Wine keeps it as Unix permission bits, which don't stop a program that runs as root.
+  const DWORD existing = GetFileAttributesW(path.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {
+    return false;
+  }
   const std::wstring made = NameBeside(path);
   if (!make(made)) {
     DeleteFileW(made.c_str());  // a file of ours, whatever `make` left of it

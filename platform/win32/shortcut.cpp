@@ -55,8 +55,6 @@ int CreateShortcut(const char* shortcut_file, const char* target, const char* de
   // the shortcut fails on it.
   const auto full = win32::ExtendedFullPath(*file);
   if (!full) return 0;
-  const DWORD existing = GetFileAttributesW(full->c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) return 0;
   return win32::ReplaceWithNew(*full,
                                [&persist](const std::wstring& name) {
                                  return SUCCEEDED(persist->Save(name.c_str(), TRUE));

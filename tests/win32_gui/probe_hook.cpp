@@ -10,18 +10,9 @@
 #include <string_view>
 
 #include "tests/win32_gui/text_fit.h"
+#include "tests/win32_gui/utf8.h"
 
 namespace {
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
 
 // One line per visible control: class, text, "fits" or "cut", the sizes compared.
 BOOL CALLBACK ReportControl(HWND control, LPARAM report) {

@@ -18,18 +18,9 @@
 #include <vector>
 
 #include "tests/win32_gui/text_fit.h"
+#include "tests/win32_gui/utf8.h"
 
 namespace {
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
 
 // The text as the control itself answers it (an edit box keeps what was typed only there); the
 // message crosses to the setup program's thread, which must answer within five seconds.
