@@ -22,13 +22,18 @@ void OnNextClicked() {
   AdvancePage();
   ReleaseText(VersionText);
   VersionText = Text::Literal("1.511");
+  // Without the application-data folder there is no default: the name alone would be a folder
+  // beside the setup program. The edit box stays empty for the user to fill.
   Text folder = GetSpecialFolder(kApplicationDataFolder);
-  Text default_folder = ConcatText({folder, "Velomark", VersionText});
+  Text default_folder =
+      folder.IsNull() ? Text() : ConcatText({folder, "Velomark", VersionText});
   ReleaseText(folder);
   ReleaseText(InstallDir);
   InstallDir = std::move(default_folder);
-  platform::CreateFolder(InstallDir.OrEmpty());  // at once, before the user has chosen anything
-  WriteProperty(SetupWindow, 编辑框1, platform::kEditBoxText, InstallDir);
+  if (!InstallDir.IsNull()) {
+    platform::CreateFolder(InstallDir.Get());  // at once, before the user has chosen anything
+  }
+  WriteProperty(SetupWindow, 编辑框1, platform::kEditBoxText, InstallDir.OrEmpty());
 }
 
 void OnBrowseClicked() {

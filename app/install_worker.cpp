@@ -99,13 +99,16 @@ void InstallWorker() {
   ShowProgress(20);
   const bool archive_written = WriteTemporaryArchive();
   ShowProgress(40);
-  const bool installed = archive_written && ExtractTemporaryArchive();
+  const bool extracted = archive_written && ExtractTemporaryArchive();
   ShowProgress(70);
 
-  // The shortcut and the launcher would point at a program that isn't there.
-  if (installed) {
-    RunShortcutStep(ReadInstallFolder, VersionText);
-    RunScriptStep(ReadInstallFolder, VersionText);
+  // The shortcut and the launcher would point at a program that isn't there. Each is tried even
+  // when the other fails; a missing one is a failed installation.
+  bool installed = extracted;
+  if (extracted) {
+    const bool shortcut_saved = RunShortcutStep(ReadInstallFolder, VersionText);
+    const bool launcher_written = RunScriptStep(ReadInstallFolder, VersionText);
+    installed = shortcut_saved && launcher_written;
   }
 
   WriteProperty(SetupWindow, 按钮2, platform::kPropertyDisabled, 0);

@@ -4,14 +4,16 @@
 
 // Walking GBK text by characters: a byte from 0x81 to 0xFE starts a double-byte character whose
 // second byte may be any value from 0x40 up, 0x5C ('\') included. So a '\' byte is a separator
-// only where it starts a character. ('/' is 0x2F and never a second byte.)
+// only where it starts a character. ('/' is 0x2F and never a second byte.) GB18030's four-byte
+// codes, which hold the characters GBK lacks, are one character too: a lead byte, a digit
+// (0x30-0x39), a lead byte and a digit; none of their bytes is '\' or '/'.
 
 constexpr bool IsGbkLeadByte(unsigned char byte) noexcept {
   return byte >= 0x81 && byte <= 0xFE;
 }
 
-// The length of the character that starts at `at`: 2 for a lead byte followed by another byte,
-// else 1 (a lead byte at the very end stands alone).
+// The length of the character that starts at `at`: 4 for a four-byte code, 2 for a lead byte
+// followed by another byte, else 1 (a lead byte at the very end stands alone).
 std::size_t GbkCharacterLength(std::string_view text, std::size_t at) noexcept;
 
 // Offset of the first byte of the last character, or npos for the empty text.

@@ -3,8 +3,10 @@
 #include "common/special_folder.h"
 #include "platform/shortcut.h"
 
-void RunShortcutStep(ObtainInstallFolder obtain_install_folder, const Text& version_text) {
+bool RunShortcutStep(ObtainInstallFolder obtain_install_folder, const Text& version_text) {
+  // Without the desktop folder the shortcut would land beside the setup program.
   Text desktop = GetSpecialFolder(kDesktopFolder);
+  if (desktop.IsNull()) return false;
   Text shortcut_file = ConcatText({desktop, "VelomarkV", version_text, ".lnk"});
   ReleaseText(desktop);
 
@@ -16,11 +18,12 @@ void RunShortcutStep(ObtainInstallFolder obtain_install_folder, const Text& vers
 
   Text working_directory = obtain_install_folder();
 
-  platform::CreateShortcut(shortcut_file.OrEmpty(), target.OrEmpty(), description.OrEmpty(), "",
-                           working_directory.OrEmpty());
+  const int saved = platform::CreateShortcut(shortcut_file.OrEmpty(), target.OrEmpty(),
+                                             description.OrEmpty(), "", working_directory.OrEmpty());
 
   ReleaseText(shortcut_file);
   ReleaseText(target);
   ReleaseText(description);
   ReleaseText(working_directory);
+  return saved == 1;
 }

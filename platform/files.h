@@ -96,6 +96,10 @@ bool SetAttributes(const char* path, std::uint32_t attributes);
 // exist. Nothing for the empty path or one that can't be written in GBK.
 std::optional<std::string> FullPath(const char* path);
 
+// GetShortPathName: the short (8.3) form of an existing path, full, where its volume keeps short
+// names; nothing where the system has none to give (Linux keeps none).
+std::optional<std::string> ShortPath(const char* path);
+
 // GetDiskFreeSpaceEx: the bytes the current user may still write on the volume that holds the
 // existing folder `path`, or nothing when the system can't tell.
 std::optional<std::uint64_t> FreeBytes(const char* path);

@@ -216,6 +216,10 @@ std::optional<std::string> FullPath(const char* path) {
   return Utf8ToGbk(folded);
 }
 
+std::optional<std::string> ShortPath(const char*) {
+  return std::nullopt;  // Linux file systems keep no short names
+}
+
 std::optional<std::uint64_t> FreeBytes(const char* path) {
   const auto native = NativePath(path);
   struct statvfs volume {};

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// The fields of a shell link (a Windows .lnk file) as the ANSI shell-link interface takes them:
-// byte strings in the system's ANSI code page, GBK for this program.
+// The fields of a shell link (a Windows .lnk file) as the program's texts: GBK bytes, with
+// GB18030's codes for what GBK lacks.
 struct ShellLinkFields {
   std::string_view target;             // the link target's full path
   std::string_view description;        // shown to the user as the link's comment

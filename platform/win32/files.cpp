@@ -179,6 +179,20 @@ std::optional<std::string> FullPath(const char* path) {
   return WideToGbk(*full);
 }
 
+std::optional<std::string> ShortPath(const char* path) {
+  if (path == nullptr || *path == '\0') return std::nullopt;
+  const auto wide = GbkToWide(path);
+  const auto full = wide ? win32::FullWidePath(*wide) : std::nullopt;
+  if (!full) return std::nullopt;
+  const DWORD needed = GetShortPathNameW(full->c_str(), nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  std::wstring short_path(needed, L'\0');
+  const DWORD length = GetShortPathNameW(full->c_str(), short_path.data(), needed);
+  if (length == 0 || length >= needed) return std::nullopt;
+  short_path.resize(length);
+  return WideToGbk(short_path);
+}
+
 std::optional<std::uint64_t> FreeBytes(const char* path) {
   const auto wide = FilePath(path);
   ULARGE_INTEGER available{};

@@ -50,12 +50,24 @@ TEST(GetSpecialFolder, AMissingDesktopIsNotCreated) {
   EXPECT_FALSE(fs::exists(home.Desktop()));
 }
 
-// A folder that GBK can't write gives nothing, rather than a path that names another folder.
-TEST(GetSpecialFolder, AFolderThatGbkCantWriteGivesNull) {
+// A folder whose name GBK can't hold comes back all the same, in GB18030's codes.
+TEST(GetSpecialFolder, FoldersWhoseNamesGbkLacks) {
   const test_support::PrivateHome home(u8"home-\U0001F600");
+  ASSERT_TRUE(fs::is_directory(home.Desktop()));
+  EXPECT_EQ(Folder(kDesktopFolder), WithSeparator(home.Desktop()));
+  EXPECT_EQ(Folder(kApplicationDataFolder), WithSeparator(home.DataHome()));
+  EXPECT_NE(Folder(kDesktopFolder).find("\x94\x39\xFC\x36"), std::string::npos);
+}
+
+#ifndef _WIN32
+// A name that stands for no characters (bytes that aren't UTF-8) can't be held: nothing comes
+// back, rather than a path that names another folder.
+TEST(GetSpecialFolder, AFolderThatCantBeNamedGivesNull) {
+  const test_support::PrivateHome home(u8"home-\xFF");
   ASSERT_TRUE(fs::is_directory(home.Desktop()));
   EXPECT_EQ(Folder(kDesktopFolder), "(null)");
   EXPECT_EQ(Folder(kApplicationDataFolder), "(null)");
 }
+#endif
 
 }  // namespace

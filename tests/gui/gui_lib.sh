@@ -68,11 +68,16 @@ map_characters() {  # map_characters TEXT
 }
 
 # A new home of its own, so that an installation writes nowhere else.
-private_home() {
-  rm -rf "$WORK/home" "$WORK/tmp" "$WORK/runtime"
+private_home() {  # private_home [PROFILE]: a profile's name puts every folder under it
+  rm -rf "$WORK/home" "$WORK/profiles" "$WORK/tmp" "$WORK/runtime"
   export HOME="$WORK/home"
   export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
   export TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/runtime"
+  if [ -n "${1:-}" ]; then
+    export HOME="$WORK/profiles/$1"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+    export TMPDIR="$HOME/tmp" XDG_RUNTIME_DIR="$HOME/runtime"
+  fi
   mkdir -p "$HOME/Desktop" "$XDG_DATA_HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
 }

@@ -35,7 +35,14 @@ check_desktop() {  # check_desktop FOLDER EXPECTED_LAUNCHER_LINE
   # The launcher holds exactly the line's GBK bytes: no line end, no NUL.
   cmp -s "$HOME/Desktop/VelomarkV1.511.bat" <(printf '%s' "$line" | iconv -f UTF-8 -t GBK) ||
     fail "launcher: $(iconv -f GBK -t UTF-8 "$HOME/Desktop/VelomarkV1.511.bat" | od -c | head -5)"
-  info=$(lnkinfo -c windows-936 "$HOME/Desktop/VelomarkV1.511.lnk" | tr -s '\t ' '  ')
+  info=$(lnkinfo -c windows-936 "$HOME/Desktop/VelomarkV1.511.lnk" | tr -s '\t ' '  ') ||
+    fail "lnkinfo can't read the shortcut: $info"
+  # liblnk 20181227 misreads a UTF-16 surrogate pair: a folder with a character beyond the Basic
+  # Multilingual Plane is read by the tests' own reader of the published format.
+  if python3 -c 'import sys; sys.exit(all(ord(c) < 0x10000 for c in sys.argv[1]))' "$folder"; then
+    info=$(python3 "$(dirname "$0")/../support/read_lnk.py" "$HOME/Desktop/VelomarkV1.511.lnk" |
+      sed 's/^/ /')
+  fi
   grep -qxF " Local path : $folder\\Velomark1.511.exe" <<<"$info" || fail "shortcut target: $info"
   grep -qxF " Working directory : $folder" <<<"$info" || fail "shortcut working directory: $info"
   grep -qxF " Description : Velomark1.511" <<<"$info" || fail "shortcut description: $info"
@@ -76,6 +83,38 @@ finish_when_done() {
   [ "$EXIT_CODE" = 0 ] || fail "Finish ended the program with $EXIT_CODE"
 }
 
+# Users whose names GBK can't hold (an Extension A character; a space, a Latin letter GBK lacks
+# and an Extension B character): HOME and the XDG folders lie under the profile and are used as
+# they are. The console's code page can't name such a folder, so the launcher starts the
+# shortcut beside it. The second user picks a folder with such a name in the browse dialog.
+for profile in "王䶮" "Jörg 𠀀"; do
+  private_home "$profile"
+  start_setup
+  key Return
+  wait_for_location_page
+  folder="$XDG_DATA_HOME/Velomark1.511"
+  [ -d "$folder" ] || fail "$profile: Next did not make the default folder under the profile"
+  if [ "$profile" != "王䶮" ]; then
+    folder="$HOME/应用 Łukasz"
+    click_at "${BROWSE[@]}"
+    sleep 0.5
+    key ctrl+a
+    type_text "$folder"
+    key Return
+    sleep 0.5
+    [ -d "$folder" ] || fail "$profile: OK in the browse dialog did not create $folder"
+  fi
+  key Return
+  wait_for_finished_page
+  cmp -s "$(temporary_archive)" "$PAYLOAD" || fail "$profile: the temporary archive differs"
+  check_installed "$folder"
+  check_desktop "$folder" 'start "" "%~dp0VelomarkV1.511.lnk"'
+  click_at "${FINISH[@]}"
+  wait_for_setup
+  [ "$EXIT_CODE" = 0 ] || fail "Finish ended the program with $EXIT_CODE"
+  passed=$((passed + 1))
+done
+
 # Folders typed by hand: each installs into one full path, named exactly so by the shortcut and
 # the launcher, or fails and installs nothing; either way nothing is written anywhere else. The
 # program runs from a folder of its own, against which a relative folder resolves.
@@ -83,13 +122,15 @@ PROGRAM_FOLDER="$WORK/program"
 mkdir -p "$PROGRAM_FOLDER"
 cp "$SETUP" "$PROGRAM_FOLDER/velomark-setup"
 folder_cases=(
-  # typed | the full folder, or "fail" | the launcher's folder text when it differs
+  # typed | the full folder, or "fail" | the launcher's folder text when it differs, or
+  # "shortcut" when the console's code page can't name the folder and the launcher starts the
+  # shortcut beside it
   "relative/dir|$PROGRAM_FOLDER/relative/dir|"
   "$WORK/a/b/../c|$WORK/a/c|"
   "$WORK/100%/x|$WORK/100%/x|$WORK/100%%/x"
   "$WORK/安装 目录/Velomark|$WORK/安装 目录/Velomark|"
   "|fail|"
-  "$WORK/한글|fail|"
+  "$WORK/한글|$WORK/한글|shortcut"
 )
 for folder_case in "${folder_cases[@]}"; do
   IFS='|' read -r typed expected launcher_folder <<<"$folder_case"
@@ -110,6 +151,7 @@ for folder_case in "${folder_cases[@]}"; do
     check_installed "$expected"
     line="start $expected\\Velomark1.511.exe"
     [ -n "$launcher_folder" ] && line="start ${launcher_folder}\\Velomark1.511.exe"
+    [ "$launcher_folder" = shortcut ] && line='start "" "%~dp0VelomarkV1.511.lnk"'
     [[ "$expected" == *" "* ]] && line="start \"\" \"$expected\\Velomark1.511.exe\""
     check_desktop "$expected" "$line"
     allowed+=("$expected" "$HOME/Desktop/VelomarkV1.511.lnk"

@@ -20,6 +20,7 @@
 #include "platform/qt/window_layer.h"
 #include "platform/text_codec.h"
 #include "tests/support/private_home.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -77,6 +78,24 @@ TEST_F(HandlersTest, NextShowsTheDefaultFolderAndCreatesItAtOnce) {
   EXPECT_TRUE(fs::is_directory(DefaultFolder()));
   EXPECT_TRUE(fs::is_empty(DefaultFolder()));
   EXPECT_STREQ(InstallDir.Get(), platform::Utf8ToGbk(DefaultFolder().string())->c_str());
+}
+
+// Without an application-data folder that can be named (bytes that aren't UTF-8), Next makes no
+// folder anywhere, in the current folder least of all, and leaves the edit box empty.
+TEST_F(HandlersTest, WithoutAnApplicationDataFolderNextMakesNoFolder) {
+  const std::string unnamed = (root_ / "data-").string() + "\xFF";
+  home_.Set("XDG_DATA_HOME", unnamed.c_str());
+  const test_support::TemporaryFolder current;
+  const fs::path previous = fs::current_path();
+  fs::current_path(current.Path());
+  PressEnter(按钮1);
+  fs::current_path(previous);
+
+  EXPECT_EQ(Page(), 1);
+  EXPECT_EQ(EditText(), "");
+  EXPECT_TRUE(InstallDir.IsNull());
+  EXPECT_TRUE(fs::is_empty(current.Path()));
+  EXPECT_FALSE(fs::exists(unnamed));
 }
 
 // Runs the window's messages for a while, as the message loop would.

@@ -8,6 +8,8 @@
 #include "common/text.h"
 #include "install/script_step.h"
 #include "install/shortcut_step.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
 #include "tests/shortcut/link_reader.h"
 #include "tests/support/paths.h"
 #include "tests/support/private_home.h"
@@ -184,24 +186,36 @@ TEST_F(DesktopSteps, UnwritableDesktopLeavesNoFiles) {
   RunBothSteps("C:\\Velomark1.511");
   EXPECT_EQ(ReadFileBytes(desktop_), "not a folder");
 
-  // A desktop folder that doesn't exist is not created.
+  // A desktop folder that doesn't exist is not created. (Windows gives no desktop folder at all
+  // when it is missing, Linux the configured one, in which nothing can be made.) Either way both
+  // steps fail, and nothing lands anywhere, in the current folder least of all.
   fs::remove(desktop_);
-  RunShortcutStep(ReadInstallFolder, version_);
-  RunScriptStep(ReadInstallFolder, version_);
+  EXPECT_FALSE(RunShortcutStep(ReadInstallFolder, version_));
+  EXPECT_FALSE(RunScriptStep(ReadInstallFolder, version_));
   EXPECT_FALSE(fs::exists(desktop_));
   std::set<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(home_.Root())) {
     if (!entry.is_directory()) files.insert(test_support::Utf8(fs::relative(entry, current)));
   }
-#ifdef _WIN32
-  // Windows gives no desktop folder at all when it is missing: the file names lose their folder
-  // and land in the current directory.
-  EXPECT_EQ(files, (std::set<std::string>{"VelomarkV1.511.bat", "VelomarkV1.511.lnk"}));
-  EXPECT_EQ(ReadFileBytes(current / "VelomarkV1.511.bat"),
-            "start C:\\Velomark1.511\\Velomark1.511.exe");
-#else
-  // Linux gives the configured desktop, missing or not, and nothing can be made in it.
   EXPECT_TRUE(files.empty()) << "no file anywhere in the home folder";
+}
+
+// A folder whose name the console's code page can't hold: Windows names it by its short form;
+// Linux keeps no short names, so the launcher starts the shortcut beside it, which holds the
+// name whole.
+TEST_F(DesktopSteps, AFolderTheConsoleCantName) {
+  const fs::path folder = home_.Root() / fs::path(u8"Łukasz 김민수");
+  fs::create_directories(folder);
+  install_folder = test_support::GbkPath(folder);
+  EXPECT_TRUE(RunShortcutStep(ReadInstallFolder, version_));
+  EXPECT_EQ(RunLnkinfo(Link()).Field("Working directory"), test_support::Utf8(folder));
+  EXPECT_TRUE(RunScriptStep(ReadInstallFolder, version_));
+#ifdef _WIN32
+  const std::string short_folder = platform::ShortPath(install_folder.c_str()).value_or("");
+  EXPECT_TRUE(platform::IsCodePage936Text(short_folder)) << short_folder;
+  EXPECT_EQ(Launcher(), "start " + short_folder + "\\Velomark1.511.exe");
+#else
+  EXPECT_EQ(Launcher(), "start \"\" \"%~dp0VelomarkV1.511.lnk\"");
 #endif
 }
 

@@ -51,15 +51,28 @@ class PrivateHome {
     SetVariable(name, value != nullptr ? std::optional<Value>(std::filesystem::path(value).native())
                                        : std::nullopt);
   }
-
- private:
-  // A variable's value in the system's own characters: UTF-16 on Windows.
-  using Value = std::filesystem::path::string_type;
-
+  // Points a variable at a path, whatever its characters, until the home goes.
   void Point(const char* name, const std::filesystem::path& path) {
     saved_.emplace_back(name, Variable(name));
     SetVariable(name, path.native());
   }
+
+  // Moves the program's temporary-files folder into the home, as a profile keeps it.
+  void KeepTemporaryFilesInTheHome() {
+    const std::filesystem::path folder = Home() / "Temp";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    if (kOnWindows) {
+      Point("TMP", folder);
+      Point("TEMP", folder);
+    } else {
+      Point("XDG_RUNTIME_DIR", folder);
+    }
+  }
+
+ private:
+  // A variable's value in the system's own characters: UTF-16 on Windows.
+  using Value = std::filesystem::path::string_type;
   static std::optional<Value> Variable(const std::string& name);
   static void SetVariable(const std::string& name, const std::optional<Value>& value);
 

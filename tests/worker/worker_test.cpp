@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -14,8 +17,10 @@
 #include "app/install_worker.h"
 #include "app/setup_window.h"
 #include "common/byte_block.h"
+#include "common/special_folder.h"
 #include "install/payload.h"
 #include "platform/files.h"
+#include "platform/special_folders.h"
 #include "platform/text_codec.h"
 #include "tests/support/host_command.h"
 #include "tests/support/paths.h"
@@ -236,5 +241,118 @@ TEST_F(InstallWorkerTest, OneVolumeHoldsTheArchiveAndTheMembersTogether) {
 }
 
 #endif
+
+// Users whose folder names GBK can't hold: an Extension A character that Chinese names use (GB18030
+// gives it a two-byte code that code page 936 lacks), and a space, a Latin letter GBK lacks and an
+// Extension B character (four-byte codes; a surrogate pair in UTF-16). Their application data,
+// desktop and temporary files all lie under such a profile.
+class EveryUsersFoldersTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    RecordedWrites().clear();
+    SetCurrentPage(2);
+    VersionText = Text::Literal("1.511");
+    home_.KeepTemporaryFilesInTheHome();
+  }
+
+  test_support::PrivateHome home_{std::u8string(GetParam().begin(), GetParam().end())};
+};
+
+std::string FolderText(int number) {
+  Text folder = GetSpecialFolder(number);
+  std::string text = folder.OrEmpty();
+  ReleaseText(folder);
+  return text;
+}
+
+std::string WithSeparator(const fs::path& folder) {
+  return test_support::GbkPath(folder) + platform::kNativeSeparator;
+}
+
+#ifdef _WIN32
+// Runs a command line to its end.
+void RunToItsEnd(std::wstring command_line) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &process));
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+// Whether the stand-in left its note within a while: the launcher and the shell start it and
+// return at once.
+bool NotedWithin(const fs::path& note, int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 100) {
+    if (fs::exists(note) && fs::file_size(note) > 0) return true;
+    Sleep(100);
+  }
+  return false;
+}
+#endif
+
+TEST_P(EveryUsersFoldersTest, InstallsUnderTheProfileAndTheLauncherAndShortcutStartTheProgram) {
+  const fs::path folder = home_.DataHome() / "Velomark1.511";
+  const fs::path temporary = home_.Home() / "Temp";
+  // The system's folders are had, whatever their names.
+  EXPECT_EQ(FolderText(kApplicationDataFolder), WithSeparator(home_.DataHome()));
+  EXPECT_EQ(FolderText(kDesktopFolder), WithSeparator(home_.Desktop()));
+  EXPECT_EQ(FolderText(kTemporaryFolder), WithSeparator(temporary));
+
+  SetInstallFolderText(test_support::GbkPath(folder));
+  InstallWorker();
+
+  EXPECT_EQ(RecordedWrites(), ExpectedWrites(true));
+  EXPECT_EQ(ReadFileBytes(temporary / "ifisfisjfisfjisajhduosajfiasj.tmp"), PayloadBytes());
+  for (const char* member : kMembers) {
+    EXPECT_EQ(ReadFileBytes(folder / member), Unzip(member)) << member;
+  }
+  const fs::path launcher = home_.Desktop() / "VelomarkV1.511.bat";
+  const fs::path shortcut = home_.Desktop() / "VelomarkV1.511.lnk";
+  ASSERT_TRUE(fs::exists(launcher));
+  ASSERT_TRUE(fs::exists(shortcut));
+  // The launcher is read in the console's code page: nothing in it may need GB18030.
+  const std::string line = ReadFileBytes(launcher);
+  EXPECT_TRUE(platform::IsCodePage936Text(line)) << line;
+#ifdef _WIN32
+  // The installed program replaced by the stand-in, started once by each.
+  const fs::path program = folder / "Velomark1.511.exe";
+  const fs::path note = folder / "started.txt";
+  fs::copy_file(test_support::BuildMachinePath(LAUNCH_STAND_IN_PATH), program,
+                fs::copy_options::overwrite_existing);
+  RunToItsEnd(L"C:\\windows\\system32\\cmd.exe /d /c \"\"" + launcher.wstring() + L"\"\"");
+  EXPECT_TRUE(NotedWithin(note, 15000)) << "the launcher started nothing: " << line;
+  fs::remove(note);
+  ShellExecuteW(nullptr, L"open", shortcut.wstring().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  EXPECT_TRUE(NotedWithin(note, 15000)) << "the shortcut started nothing";
+#else
+  // Linux keeps no short names: the launcher starts the shortcut beside it.
+  EXPECT_EQ(line, "start \"\" \"%~dp0VelomarkV1.511.lnk\"");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, EveryUsersFoldersTest,
+                         ::testing::Values(reinterpret_cast<const char*>(u8"王䶮"),
+                                           reinterpret_cast<const char*>(u8"Jörg 𠀀")),
+                         [](const auto& info) {
+                           return info.index == 0 ? "ExtensionA" : "LatinAndExtensionB";
+                         });
+
+// A desktop that isn't there: the shortcut and the launcher can't be placed, and the installation
+// says so; nothing is written beside the program, in the current folder.
+TEST_F(InstallWorkerTest, WithoutADesktopTheInstallationFailsAndNothingLandsInTheCurrentFolder) {
+  const test_support::TemporaryFolder current;
+  const fs::path previous = fs::current_path();
+  fs::current_path(current.Path());
+  fs::remove(Desktop());
+  InstallInto(root_ / "app");
+  fs::current_path(previous);
+
+  EXPECT_EQ(RecordedWrites(), ExpectedWrites(false));
+  EXPECT_TRUE(fs::is_empty(current.Path()));
+  EXPECT_FALSE(fs::exists(Desktop()));
+}
 
 }  // namespace

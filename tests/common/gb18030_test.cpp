@@ -1,0 +1,160 @@
+// The layer's GB18030 codec against an independent reader: the build machine's iconv (glibc),
+// for every Unicode scalar value both ways, on Linux and under Wine (where GBK's plain two-byte
+// codes come from Wine's code page 936 instead of glibc's).
+#include "platform/common/gb18030.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/common/unicode.h"
+#include "tests/support/host_command.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+constexpr char32_t kLastCharacter = 0x10FFFF;
+constexpr char32_t kEuroSign = 0x20AC;
+
+bool IsSurrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// iconv's GB18030 bytes for every scalar value, empty for one it can't write. Each character is
+// converted on a line of its own with -c (unwritable characters are left out), so line k belongs
+// to character k: no GB18030 code holds the byte 0x0A. The line feed itself is left out.
+std::vector<std::string> IconvEncodings() {
+  const test_support::TemporaryFolder folder;
+  const auto input = folder.Path() / "characters.txt";
+  const auto output = folder.Path() / "gb18030.txt";
+  {
+    std::ofstream file(input, std::ios::binary);
+    for (char32_t c = 0; c <= kLastCharacter; ++c) {
+      if (!IsSurrogate(c) && c != '\n') file << platform::EncodeUtf8(std::u32string(1, c));
+      file << '\n';
+    }
+  }
+  test_support::RunHostCommand({"iconv", "-c", "-f", "UTF-8", "-t", "GB18030", "-o",
+                                test_support::HostPath(output), test_support::HostPath(input)},
+                               test_support::StandardError::kDropped);
+  std::ifstream file(output, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+const std::vector<std::string>& Reference() {
+  static const std::vector<std::string> lines = IconvEncodings();
+  return lines;
+}
+
+std::string Hex(const std::optional<std::string>& bytes) {
+  if (!bytes) return "none";
+  std::string hex;
+  for (const char b : *bytes) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[static_cast<unsigned char>(b) >> 4];
+    hex += kDigits[static_cast<unsigned char>(b) & 15];
+  }
+  return hex;
+}
+
+TEST(Gb18030, WritesEveryCharacterAsIconvDoesAndReadsItBack) {
+  const std::vector<std::string>& reference = Reference();
+  ASSERT_EQ(reference.size(), kLastCharacter + 1) << "iconv gave no table";
+  int mismatches = 0;
+  for (char32_t c = 1; c <= kLastCharacter && mismatches < 20; ++c) {
+    if (c == '\n') continue;
+    const std::optional<std::string> ours = platform::EncodeGb18030(std::u32string(1, c));
+    std::optional<std::string> expected;
+    if (!reference[c].empty()) expected = reference[c];
+    // The euro sign keeps code page 936's byte, which GB18030 writes A2 E3.
+    if (c == kEuroSign) expected = "\x80";
+    if (ours != expected) {
+      ++mismatches;
+      ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c) << ": ours " << Hex(ours)
+                    << ", iconv " << Hex(expected);
+      continue;
+    }
+    if (ours && platform::DecodeGb18030(*ours) != std::u32string(1, c)) {
+      ++mismatches;
+      ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c) << " doesn't read back";
+    }
+  }
+}
+
+// Every two-byte code and every four-byte code of the Basic Multilingual Plane, and the edges of
+// the supplementary planes' codes: what iconv writes for a character is read as that character,
+// and a code iconv writes for no character is read as none.
+TEST(Gb18030, ReadsEveryCodeAsIconvDoes) {
+  const std::vector<std::string>& reference = Reference();
+  ASSERT_EQ(reference.size(), kLastCharacter + 1) << "iconv gave no table";
+  std::map<std::string, char32_t> character_of;
+  for (char32_t c = 0; c <= kLastCharacter; ++c) {
+    if (!reference[c].empty()) character_of.emplace(reference[c], c);
+  }
+  std::vector<std::string> codes;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail != 0x7F) codes.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+    }
+  }
+  const auto four_bytes = [](std::uint32_t linear) {
+    return std::string{static_cast<char>(0x81 + linear / 12600),
+                       static_cast<char>(0x30 + linear / 1260 % 10),
+                       static_cast<char>(0x81 + linear / 10 % 126),
+                       static_cast<char>(0x30 + linear % 10)};
+  };
+  for (std::uint32_t linear = 0; linear < 39420 + 10; ++linear) codes.push_back(four_bytes(linear));
+  for (std::uint32_t linear : {189000u - 1, 189000u, 189001u, 189000u + 0xFFFFF, 189000u + 0x100000,
+                               1237575u, 1237576u}) {
+    codes.push_back(four_bytes(linear));
+  }
+  int mismatches = 0;
+  for (const std::string& code : codes) {
+    const auto ours = platform::DecodeGb18030(code);
+    const auto found = character_of.find(code);
+    const std::optional<std::u32string> expected =
+        found != character_of.end() ? std::optional(std::u32string(1, found->second)) : std::nullopt;
+    if (ours != expected && mismatches++ < 20) {
+      ADD_FAILURE() << Hex(code) << ": ours "
+                    << (ours ? std::to_string(static_cast<std::uint32_t>((*ours)[0])) : "none")
+                    << ", iconv "
+                    << (expected ? std::to_string(static_cast<std::uint32_t>((*expected)[0]))
+                                 : "none");
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Cut and malformed sequences stand for nothing; 0x80 is code page 936's euro sign.
+TEST(Gb18030, MalformedBytes) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<std::u32string> characters;
+  };
+  const Case cases[] = {
+      {"0x80, as code page 936 reads it", "\x80", U"\u20AC"},
+      {"A2 E3, as GB18030 writes the euro sign", "\xA2\xE3", U"\u20AC"},
+      {"a four-byte code cut after three bytes", "\x81\x30\x81", std::nullopt},
+      {"a four-byte code cut after two bytes", "a\x95\x32", std::nullopt},
+      {"a digit where the third byte leads", "\x81\x30\x30\x30", std::nullopt},
+      {"past U+10FFFF", "\xE3\x32\x9A\x36", std::nullopt},
+      {"0xFF", "\xFF", std::nullopt},
+      {"U+10000, the first supplementary code", "\x90\x30\x81\x30", U"\U00010000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::DecodeGb18030(c.bytes), c.characters) << c.what;
+  }
+  EXPECT_EQ(platform::EncodeGb18030(std::u32string(1, 0xD800)), std::nullopt);
+  EXPECT_EQ(platform::EncodeGb18030(std::u32string(1, 0x110000)), std::nullopt);
+}
+
+}  // namespace
