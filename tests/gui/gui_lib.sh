@@ -122,9 +122,9 @@ wait_for_setup() {
 # With no window manager the program's window holds the keyboard focus itself; keys and clicks go
 # through the XTEST extension like a user's.
 key() { xdotool key --delay 50 "$@"; sleep 0.3; }
-type_text() {
+type_text() {  # type_text TEXT [DELAY_MS]
   map_characters "$1"
-  xdotool type --delay 20 "$1"
+  xdotool type --delay "${2:-20}" "$1"
   sleep 0.3
 }
 

@@ -213,7 +213,8 @@ TEST_F(DesktopSteps, AFolderTheConsoleCantName) {
 #ifdef _WIN32
   const std::string short_folder = platform::ShortPath(install_folder.c_str()).value_or("");
   EXPECT_TRUE(platform::IsCodePage936Text(short_folder)) << short_folder;
-  EXPECT_EQ(Launcher(), "start " + short_folder + "\\Velomark1.511.exe");
+  // Short names hold '~', which the launcher quotes.
+  EXPECT_EQ(Launcher(), "start \"\" \"" + short_folder + "\\Velomark1.511.exe\"");
 #else
   EXPECT_EQ(Launcher(), "start \"\" \"%~dp0VelomarkV1.511.lnk\"");
 #endif

@@ -4,14 +4,16 @@
 # browse dialog, Esc during an installation and the run after it, a failed installation, links at
 # the names the installation writes, and the texts of every page as a Windows program of the same
 # session reads them.
-#   wine_e2e.sh LOCALE SETUP_EXE PAYLOAD LARGE_SETUP_EXE PROBE_EXE
-# LOCALE is C.UTF-8 (Wine's ANSI code page 1252) or zh_CN.UTF-8 (936).
+#   wine_e2e.sh LOCALE SETUP_EXE PAYLOAD LARGE_SETUP_EXE PROBE_EXE STAND_IN_EXE
+# LOCALE is C.UTF-8 (Wine's ANSI code page 1252) or zh_CN.UTF-8 (936). STAND_IN_EXE stands in for
+# the installed program where the launcher and the shortcut must start it.
 set -euo pipefail
 LOCALE=$1
 SETUP_EXE=$2
 PAYLOAD=$3
 LARGE_SETUP_EXE=$4  # the same program with one member of 512 MiB
 PROBE_EXE=$5
+STAND_IN_EXE=$6
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../gui/gui_lib.sh"
 source "$here/wine_lib.sh"
@@ -223,6 +225,98 @@ cmp -s "$TEMPORARY_ARCHIVE" "$PAYLOAD" || fail "the temporary archive differs fr
 check_installed "$DEFAULT_FOLDER" "$DEFAULT_FOLDER_TEXT"
 check_desktop "$DEFAULT_FOLDER_TEXT" "start $DEFAULT_FOLDER_TEXT\\Velomark1.511.exe"
 finish
+passed=$((passed + 1))
+
+# Users whose names GBK can't hold: the profile's AppData, Desktop and TEMP moved (the registry's
+# User Shell Folders and HKCU\Environment) under C:\users\王䶮 (an Extension A character of
+# Chinese names) and C:\users\Jörg 𠀀 (a space, a Latin letter GBK lacks, an Extension B
+# character). Next makes the default folder under the profile; the first user picks a folder with
+# such a name in the browse dialog; the launcher (through cmd) starts the installed program, a
+# stand-in that leaves a note, and the shortcut names the folder. Last, a Desktop
+# that doesn't exist: the installation says it failed, and nothing lands beside the program.
+shell_folder() {  # shell_folder NAME PATH_TEXT
+  wine_run 'C:\windows\system32\reg.exe' add \
+    'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+    /v "$1" /t REG_EXPAND_SZ /d "$2" /f >/dev/null 2>&1 || fail "can't point $1 at $2"
+}
+user_variable() {  # user_variable NAME VALUE
+  wine_run 'C:\windows\system32\reg.exe' add 'HKCU\Environment' /v "$1" /t REG_SZ /d "$2" \
+    /f >/dev/null 2>&1 || fail "can't set $1"
+}
+noted() {  # noted NOTE: whether the stand-in left its note within 15 s
+  for _ in $(seq 1 150); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+for profile in "王䶮" "Jörg 𠀀"; do
+  echo "$LOCALE: a profile named $profile"
+  profile_text="C:\\users\\$profile"
+  home=$DRIVE_C/users/$profile
+  rm -rf "$home"
+  mkdir -p "$home/AppData/Roaming" "$home/Desktop" "$home/Temp"
+  shell_folder AppData "$profile_text\\AppData\\Roaming"
+  shell_folder Desktop "$profile_text\\Desktop"
+  user_variable TEMP "$profile_text\\Temp"
+  user_variable TMP "$profile_text\\Temp"
+  start_wine_setup velomark-setup.exe
+  key Return
+  folder_text="$profile_text\\AppData\\Roaming\\Velomark1.511"
+  folder=$home/AppData/Roaming/Velomark1.511
+  location_page "$folder_text"
+  wait_for_texts "${LOCATION[@]}"
+  [ -d "$folder" ] || fail "Next did not make the default folder under $profile_text"
+  if [ "$profile" = "王䶮" ]; then
+    browse
+    folder_text="$profile_text\\䶮 目录"
+    folder="$home/䶮 目录"
+    type_text "$folder_text" 150  # the dialog completes names as they are typed
+    key Return
+    location_page "$folder_text"
+    wait_for_texts "${LOCATION[@]}"
+    [ -d "$folder" ] || fail "OK in the browse dialog did not create $folder_text"
+    timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+  fi
+  key Return
+  wait_for_texts "${FINISHED[@]}"
+  cmp -s "$home/Temp/ifisfisjfisfjisajhduosajfiasj.tmp" "$PAYLOAD" ||
+    fail "the temporary archive under $profile_text differs from the payload"
+  check_installed "$folder" "$folder_text"
+  finish
+  # The console reads the launcher in its code page: the folder is named by its short form.
+  launcher="$profile_text\\Desktop\\VelomarkV1.511.bat"
+  LC_ALL=C grep -q '^start [ -~]*Velomark1.511.exe"\?$' "$home/Desktop/VelomarkV1.511.bat" ||
+    fail "the launcher holds more than ASCII: $(od -c "$home/Desktop/VelomarkV1.511.bat" | head -3)"
+  cp "$STAND_IN_EXE" "$folder/Velomark1.511.exe"
+  wine_run 'C:\windows\system32\cmd.exe' /d /c "$launcher" >/dev/null 2>&1 || true
+  noted "$folder/started.txt" || fail "the launcher did not start the program under $profile_text"
+  # The shortcut names the folder whole in its UTF-16 strings. (Its target's path field is in the
+  # ANSI code page, which Wine's link object writes without the UTF-16 copy Windows adds, and
+  # Wine's start reads that field: the worker suite starts the link's item under Wine instead.)
+  python3 "$here/../support/read_lnk.py" "$home/Desktop/VelomarkV1.511.lnk" |
+    grep -qxF "Working directory : $folder_text" ||
+    fail "the shortcut's working directory: $(python3 "$here/../support/read_lnk.py" \
+      "$home/Desktop/VelomarkV1.511.lnk")"
+  passed=$((passed + 1))
+done
+
+echo "$LOCALE: a Desktop that doesn't exist"
+shell_folder Desktop "$profile_text\\NoDesktop"
+before=$(cd "$DRIVE_C" && find . -maxdepth 1 | sort)
+touch "$WORK/before-the-run"
+sleep 1  # file times here count whole seconds
+start_wine_setup velomark-setup.exe
+key Return
+wait_for_texts "${LOCATION[@]}"
+key Return
+wait_for_texts "${FAILED[@]}"
+finish
+[ "$(cd "$DRIVE_C" && find . -maxdepth 1 | sort)" = "$before" ] ||
+  fail "files appeared beside the setup program: $(cd "$DRIVE_C" && find . -maxdepth 1 | sort)"
+written=$(find "$DRIVE_C" -name 'VelomarkV1.511.*' -newer "$WORK/before-the-run")
+[ -z "$written" ] || fail "a shortcut or launcher was written: $written"
+[ ! -e "$home/NoDesktop" ] || fail "the missing Desktop was made"
 passed=$((passed + 1))
 
 echo "$LOCALE: $passed passed, 0 failed"

@@ -2,7 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <shellapi.h>
+#include <shlobj.h>
+#include <objidl.h>
 #else
 #include <unistd.h>
 #endif
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app/globals.h"
 #include "app/install_worker.h"
@@ -282,6 +284,32 @@ void RunToItsEnd(std::wstring command_line) {
   CloseHandle(process.hProcess);
 }
 
+// A link's target and working directory, as the shell reads them.
+std::pair<std::wstring, std::wstring> ResolveShortcut(const fs::path& shortcut) {
+  std::pair<std::wstring, std::wstring> fields;
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return fields;
+  IShellLinkW* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      wchar_t target[MAX_PATH] = {};
+      wchar_t working_directory[MAX_PATH] = {};
+      PIDLIST_ABSOLUTE item = nullptr;
+      if (SUCCEEDED(file->Load(shortcut.wstring().c_str(), STGM_READ)) &&
+          SUCCEEDED(link->GetIDList(&item)) && SHGetPathFromIDListW(item, target) &&
+          SUCCEEDED(link->GetWorkingDirectory(working_directory, MAX_PATH))) {
+        fields = {target, working_directory};
+      }
+      CoTaskMemFree(item);
+      file->Release();
+    }
+    link->Release();
+  }
+  CoUninitialize();
+  return fields;
+}
+
 // Whether the stand-in left its note within a while: the launcher and the shell start it and
 // return at once.
 bool NotedWithin(const fs::path& note, int milliseconds) {
@@ -325,7 +353,19 @@ TEST_P(EveryUsersFoldersTest, InstallsUnderTheProfileAndTheLauncherAndShortcutSt
   RunToItsEnd(L"C:\\windows\\system32\\cmd.exe /d /c \"\"" + launcher.wstring() + L"\"\"");
   EXPECT_TRUE(NotedWithin(note, 15000)) << "the launcher started nothing: " << line;
   fs::remove(note);
-  ShellExecuteW(nullptr, L"open", shortcut.wstring().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // The shell's own reading of the link (Wine's ShellExecute doesn't open links): the item it
+  // points at started in its working directory, as Explorer does on a double click.
+  const auto [target, working_directory] = ResolveShortcut(shortcut);
+  EXPECT_EQ(fs::path(target), program);
+  EXPECT_EQ(fs::path(working_directory), folder);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring command_line = L"\"" + target + L"\"";
+  ASSERT_TRUE(CreateProcessW(target.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
+                             nullptr, working_directory.c_str(), &startup, &process));
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
   EXPECT_TRUE(NotedWithin(note, 15000)) << "the shortcut started nothing";
 #else
   // Linux keeps no short names: the launcher starts the shortcut beside it.
