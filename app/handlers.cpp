@@ -1,9 +1,9 @@
 #include "app/handlers.h"
 
 #include "app/globals.h"
+#include "app/install_worker.h"
 #include "app/setup_window.h"
 #include "common/special_folder.h"
-#include "app/install_worker.h"
 #include "platform/files.h"
 #include "platform/lifecycle.h"
 #include "platform/threads.h"
@@ -25,8 +25,7 @@ void OnNextClicked() {
   // Without the application-data folder there is no default: the name alone would be a folder
   // beside the setup program. The edit box stays empty for the user to fill.
   Text folder = GetSpecialFolder(kApplicationDataFolder);
-  Text default_folder =
-      folder.IsNull() ? Text() : ConcatText({folder, "Velomark", VersionText});
+  Text default_folder = folder.IsNull() ? Text() : ConcatText({folder, "Velomark", VersionText});
   ReleaseText(folder);
   ReleaseText(InstallDir);
   InstallDir = std::move(default_folder);

@@ -18,8 +18,9 @@ bool RunShortcutStep(ObtainInstallFolder obtain_install_folder, const Text& vers
 
   Text working_directory = obtain_install_folder();
 
-  const int saved = platform::CreateShortcut(shortcut_file.OrEmpty(), target.OrEmpty(),
-                                             description.OrEmpty(), "", working_directory.OrEmpty());
+  const int saved =
+      platform::CreateShortcut(shortcut_file.OrEmpty(), target.OrEmpty(), description.OrEmpty(), "",
+                               working_directory.OrEmpty());
 
   ReleaseText(shortcut_file);
   ReleaseText(target);

@@ -22,8 +22,8 @@ struct FourByteRange {
 #include "platform/common/gb18030_tables.inc"
 
 constexpr char32_t kEuroSign = 0x20AC;
-constexpr std::uint32_t kBmpFourByteCodes = 39420;        // 81 30 81 30 up to 84 31 A4 39
-constexpr std::uint32_t kSupplementaryLinear = 189000;    // 90 30 81 30 is U+10000
+constexpr std::uint32_t kBmpFourByteCodes = 39420;      // 81 30 81 30 up to 84 31 A4 39
+constexpr std::uint32_t kSupplementaryLinear = 189000;  // 90 30 81 30 is U+10000
 constexpr char32_t kLastCharacter = 0x10FFFF;
 
 bool IsLead(unsigned char byte) {
@@ -38,7 +38,8 @@ bool IsTrail(unsigned char byte) {
 
 // GBK's user-defined areas: the same private-use points in code page 936 and in GB18030.
 char32_t UserDefinedCharacter(unsigned char lead, unsigned char trail) {
-  if (lead >= 0xAA && lead <= 0xAF && trail >= 0xA1) return 0xE000 + (lead - 0xAA) * 94 + trail - 0xA1;
+  if (lead >= 0xAA && lead <= 0xAF && trail >= 0xA1)
+    return 0xE000 + (lead - 0xAA) * 94 + trail - 0xA1;
   if (lead >= 0xF8 && trail >= 0xA1) return 0xE234 + (lead - 0xF8) * 94 + trail - 0xA1;
   if (lead >= 0xA1 && lead <= 0xA7 && trail <= 0xA0) {
     return 0xE4C6 + (lead - 0xA1) * 96 + trail - (trail < 0x7F ? 0x40 : 0x41);
@@ -97,7 +98,8 @@ std::uint32_t FourByteLinear(char32_t character) {
     const FourByteRange& range = kFourByteRanges[at];
     const std::uint32_t end =
         at + 1 < std::size(kFourByteRanges) ? kFourByteRanges[at + 1].linear : kBmpFourByteCodes;
-    if (range.first != 0 && character >= range.first && character - range.first < end - range.linear) {
+    if (range.first != 0 && character >= range.first &&
+        character - range.first < end - range.linear) {
       return range.linear + (character - range.first);
     }
   }

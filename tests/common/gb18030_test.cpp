@@ -106,14 +106,13 @@ TEST(Gb18030, ReadsEveryCodeAsIconvDoes) {
     }
   }
   const auto four_bytes = [](std::uint32_t linear) {
-    return std::string{static_cast<char>(0x81 + linear / 12600),
-                       static_cast<char>(0x30 + linear / 1260 % 10),
-                       static_cast<char>(0x81 + linear / 10 % 126),
-                       static_cast<char>(0x30 + linear % 10)};
+    return std::string{
+        static_cast<char>(0x81 + linear / 12600), static_cast<char>(0x30 + linear / 1260 % 10),
+        static_cast<char>(0x81 + linear / 10 % 126), static_cast<char>(0x30 + linear % 10)};
   };
   for (std::uint32_t linear = 0; linear < 39420 + 10; ++linear) codes.push_back(four_bytes(linear));
-  for (std::uint32_t linear : {189000u - 1, 189000u, 189001u, 189000u + 0xFFFFF, 189000u + 0x100000,
-                               1237575u, 1237576u}) {
+  for (std::uint32_t linear :
+       {189000u - 1, 189000u, 189001u, 189000u + 0xFFFFF, 189000u + 0x100000, 1237575u, 1237576u}) {
     codes.push_back(four_bytes(linear));
   }
   int mismatches = 0;
@@ -121,7 +120,8 @@ TEST(Gb18030, ReadsEveryCodeAsIconvDoes) {
     const auto ours = platform::DecodeGb18030(code);
     const auto found = character_of.find(code);
     const std::optional<std::u32string> expected =
-        found != character_of.end() ? std::optional(std::u32string(1, found->second)) : std::nullopt;
+        found != character_of.end() ? std::optional(std::u32string(1, found->second))
+                                    : std::nullopt;
     if (ours != expected && mismatches++ < 20) {
       ADD_FAILURE() << Hex(code) << ": ours "
                     << (ours ? std::to_string(static_cast<std::uint32_t>((*ours)[0])) : "none")

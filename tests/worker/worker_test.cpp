@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#include <windows.h>
-#include <shlobj.h>
 #include <objidl.h>
+#include <shlobj.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
