@@ -1,9 +1,11 @@
 #include "app/install_worker.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/setup_window.h"
@@ -18,6 +20,7 @@
 #include "install/script_step.h"
 #include "install/shortcut_step.h"
 #include "install/write_bytes_to_file.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -83,6 +86,36 @@ bool WriteTemporaryArchive() {
   return written;
 }
 
+// Whether the open file holds exactly the embedded archive's bytes.
+bool HoldsThePayload(platform::File& file) {
+  const auto expected = ByteBlockView(PayloadBlock).Bytes();
+  std::vector<unsigned char> piece(1 << 16);
+  std::size_t compared = 0;
+  for (;;) {
+    const long long count = file.Read(piece.data(), piece.size());
+    if (count < 0) return false;
+    if (count == 0) return compared == expected.size();
+    const auto length = static_cast<std::size_t>(count);
+    if (length > expected.size() - compared ||
+        !std::equal(piece.begin(), piece.begin() + count, expected.begin() + compared)) {
+      return false;
+    }
+    compared += length;
+  }
+}
+
+// The temporary archive held open for reading until the extraction is over: another copy of the
+// program that installs at the same moment can't replace it meanwhile (it waits, and at worst
+// fails), and it is checked to hold this copy's own bytes, in case another replaced it between the
+// write and the hold. Not open when it doesn't.
+platform::File HoldOwnArchive() {
+  Text archive = TemporaryArchivePath();
+  platform::File held = platform::OpenExistingForReading(archive.OrEmpty());
+  ReleaseText(archive);
+  if (!held.IsOpen() || !HoldsThePayload(held)) return platform::File();
+  return held;
+}
+
 bool ExtractTemporaryArchive() {
   Text archive = TemporaryArchivePath();
   Text destination = ReadInstallFolder();
@@ -98,8 +131,10 @@ void InstallWorker() {
   WriteProperty(SetupWindow, 按钮2, platform::kPropertyDisabled, 1);
   ShowProgress(20);
   const bool archive_written = WriteTemporaryArchive();
+  platform::File own_archive = archive_written ? HoldOwnArchive() : platform::File();
   ShowProgress(40);
-  const bool extracted = archive_written && ExtractTemporaryArchive();
+  const bool extracted = own_archive.IsOpen() && ExtractTemporaryArchive();
+  own_archive.Close();  // another copy may write its archive now
   ShowProgress(70);
 
   // The shortcut and the launcher would point at a program that isn't there. Each is tried even

@@ -6,14 +6,16 @@
 // either. A file's creation time has no counterpart and is not kept.
 // Sharing: a file created for writing holds an exclusive flock and a file opened for reading a
 // shared one, so holders that Windows keeps apart (no sharing; reading while another writes)
-// keep each other out here too.
+// keep each other out here too; a hold is waited out for a moment, as on Windows.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -21,6 +23,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/common/hold_wait.h"
+#include "platform/common/leftovers.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
@@ -74,16 +78,48 @@ File CreateNew(const std::string& native, std::uint32_t attributes) {
   return file;
 }
 
-// Takes the existing regular file at `native` out of the way: refused while anyone holds it.
-bool RemoveUnheldFile(const std::string& native, const struct stat& status) {
-  const int descriptor = open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  const File old(descriptor);
-  struct stat held {};
-  if (!old.IsOpen() || !TryLock(descriptor, LOCK_EX) || fstat(descriptor, &held) != 0) {
-    return false;
+std::atomic<unsigned> names_made{0};
+
+std::string FolderOf(const std::string& native) {
+  const std::size_t separator = native.rfind('/');
+  return separator == std::string::npos ? std::string() : native.substr(0, separator + 1);
+}
+
+bool HasEnded(unsigned long process) {
+  return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+}
+
+// Leftovers of copies that have ended, unless something still holds them.
+void SweepLeftovers(const std::string& folder) {
+  if (!FirstSweepOf(folder)) return;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const auto maker = MakerOfNewFile(name);
+    if (!maker || *maker == static_cast<unsigned long>(getpid()) || !HasEnded(*maker)) continue;
+    const std::string path = folder + name;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const File leftover(descriptor);
+    if (leftover.IsOpen() && TryLock(descriptor, LOCK_EX)) unlink(path.c_str());
   }
-  if (held.st_dev != status.st_dev || held.st_ino != status.st_ino) return false;  // swapped
-  return unlink(native.c_str()) == 0;
+}
+
+// Puts the new file `made` at `native`, over what stands there: a link is replaced, a regular file
+// only while nobody holds it (its lock is kept through the rename), anything else not at all.
+Attempt TakePlace(const std::string& made, const std::string& native) {
+  struct stat status {};
+  if (lstat(native.c_str(), &status) != 0) {
+    if (errno != ENOENT) return Attempt::kFailed;
+  } else if (!S_ISLNK(status.st_mode)) {
+    if (!S_ISREG(status.st_mode) || IsReadOnly(status)) return Attempt::kFailed;
+    const int descriptor = open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const File old(descriptor);
+    if (!old.IsOpen()) return Attempt::kFailed;
+    if (!TryLock(descriptor, LOCK_EX)) return Attempt::kHeld;
+    return rename(made.c_str(), native.c_str()) == 0 ? Attempt::kDone : Attempt::kFailed;
+  }
+  return rename(made.c_str(), native.c_str()) == 0 ? Attempt::kDone : Attempt::kFailed;
 }
 
 }  // namespace
@@ -153,35 +189,42 @@ bool File::Close() noexcept {
   return close(static_cast<int>(std::exchange(handle_, kNoFile))) == 0;
 }
 
+// A writer's hold (another copy writing the file) is waited out for a moment.
 File OpenExistingForReading(const char* path) {
   const auto native = NativePath(path);
   if (!native || native->empty()) return File();
   const int descriptor = open(native->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   File file(descriptor);
   struct stat status {};
-  if (!file.IsOpen() || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-      !TryLock(descriptor, LOCK_SH)) {
-    return File();
-  }
-  return file;
+  if (!file.IsOpen() || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return File();
+  const bool shared = WaitOutHolds(
+      [descriptor] { return TryLock(descriptor, LOCK_SH) ? Attempt::kDone : Attempt::kHeld; });
+  return shared ? std::move(file) : File();
 }
 
-// An existing file is removed and a new one created in its place instead of being truncated:
-// ext4 flushes a file truncated in place when it is closed, which costs about a second per
-// gigabyte, and a symbolic link in the way is replaced, never written through.
+// A new file is made beside the name and renamed over it, then written: the old file stays whole
+// until the new one takes its place, and a symbolic link at the name is replaced, never written
+// through. (An existing file truncated in place would also cost an ext4 flush at close, about a
+// second per gigabyte; a rename over it while the new file is still empty costs nothing.)
 File CreateAlways(const char* path, std::uint32_t attributes) {
   const auto native = NativePath(path);
   if (!native || native->empty()) return File();
   struct stat status {};
-  if (lstat(native->c_str(), &status) != 0) {
-    return errno == ENOENT ? CreateNew(*native, attributes) : File();
+  if (lstat(native->c_str(), &status) == 0 && !S_ISLNK(status.st_mode) &&
+      (!S_ISREG(status.st_mode) || IsReadOnly(status))) {
+    return File();  // a folder, a device, a read-only file
   }
-  if (S_ISLNK(status.st_mode)) {
-    if (unlink(native->c_str()) != 0) return File();
-  } else if (!S_ISREG(status.st_mode) || IsReadOnly(status) || !RemoveUnheldFile(*native, status)) {
-    return File();  // a folder, a device, a read-only file, or a file someone holds
+  const std::string folder = FolderOf(*native);
+  SweepLeftovers(folder);
+  const std::string made =
+      folder + NewFileName(static_cast<unsigned long>(getpid()), names_made.fetch_add(1));
+  File file = CreateNew(made, attributes);
+  if (!file.IsOpen()) return File();
+  if (!WaitOutHolds([&made, &native] { return TakePlace(made, *native); })) {
+    unlink(made.c_str());
+    return File();
   }
-  return CreateNew(*native, attributes);
+  return file;
 }
 
 bool SetAttributes(const char* path, std::uint32_t attributes) {

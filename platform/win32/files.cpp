@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/common/hold_wait.h"
 #include "platform/files.h"
 #include "platform/win32/device_names.h"
 #include "platform/win32/replace_file.h"
@@ -126,35 +127,33 @@ bool File::Close() noexcept {
   return CloseHandle(Win32Handle(std::exchange(handle_, kNoFile))) != 0;
 }
 
+// A holder that shares no reading (another copy writing the file, a scanner) is waited out for a
+// moment.
 File OpenExistingForReading(const char* path) {
   const auto wide = FilePath(path);
   if (!wide) return File();
-  return DiskFileOnly(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  WaitOutHolds([&wide, &opened] {
+    opened = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened != INVALID_HANDLE_VALUE) return Attempt::kDone;
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Attempt::kHeld
+                                                                             : Attempt::kFailed;
+  });
+  return DiskFileOnly(opened);
 }
 
-// An existing name is never opened: a new empty file is made beside it and moved over it (so a
-// link at the name is replaced, never followed), then opened where it now is. The file opened is
-// checked to be the one made, so that nothing put at the name meanwhile is written instead.
+// An existing name is never opened: a new empty file is made beside it and takes its place by its
+// own handle (so a link at the name is replaced, never followed, and nothing put at the name
+// meanwhile is written instead), then written through that handle.
 File CreateAlways(const char* path, std::uint32_t attributes) {
   const auto wide = FilePath(path);
   const auto full = wide ? win32::ExtendedFullPath(*wide) : std::nullopt;
   if (!full) return File();
-  BY_HANDLE_FILE_INFORMATION made{};
-  const bool replaced = win32::ReplaceWithNew(*full, [&made](const std::wstring& name) {
-    const File fresh(Native(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr)));
-    return fresh.IsOpen() && GetFileInformationByHandle(Win32Handle(fresh.Handle()), &made);
-  });
-  if (!replaced) return File();
-  File file = DiskFileOnly(CreateFileW(full->c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  BY_HANDLE_FILE_INFORMATION opened{};
-  if (!file.IsOpen() || !GetFileInformationByHandle(Win32Handle(file.Handle()), &opened) ||
-      opened.dwVolumeSerialNumber != made.dwVolumeSerialNumber ||
-      opened.nFileIndexHigh != made.nFileIndexHigh || opened.nFileIndexLow != made.nFileIndexLow) {
-    return File();
-  }
+  win32::Handle made = win32::CreateBeside(*full);
+  if (!made.IsOpen() || !win32::TakePlace(made.Get(), *full)) return File();
+  File file = DiskFileOnly(made.Release());
   // The attributes come last: a read-only file is still written through this handle.
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FileAttributes(attributes);

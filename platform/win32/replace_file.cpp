@@ -1,39 +1,147 @@
 #include "platform/win32/replace_file.h"
 
-#include <windows.h>
-
 #include <atomic>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "platform/common/hold_wait.h"
+#include "platform/common/leftovers.h"
 
 namespace platform::win32 {
 namespace {
 
 std::atomic<unsigned> names_made{0};
 
-// Hexadecimal digits, without the printf family that std::to_wstring would bring in.
-void AppendHex(std::wstring& text, unsigned value) {
-  wchar_t digits[8];
-  int count = 0;
-  do {
-    digits[count++] = L"0123456789abcdef"[value % 16];
-    value /= 16;
-  } while (value != 0);
-  while (count > 0) text.push_back(digits[--count]);
+std::wstring Widened(const std::string& ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? L"" : path.substr(0, separator + 1);
 }
 
 // A name in the folder of `path` that this process hasn't used: short, so that it fits wherever
 // `path` does.
 std::wstring NameBeside(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"\\/");
-  std::wstring name = separator == std::wstring::npos ? L"" : path.substr(0, separator + 1);
-  name += L"~vm";
-  AppendHex(name, GetCurrentProcessId());
-  name += L'-';
-  AppendHex(name, names_made.fetch_add(1));
-  return name + L".new";
+  return FolderOf(path) + Widened(NewFileName(GetCurrentProcessId(), names_made.fetch_add(1)));
+}
+
+bool HasEnded(unsigned long process) {
+  const Handle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
+  if (!handle.IsOpen()) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  DWORD code = 0;
+  return GetExitCodeProcess(handle.Get(), &code) && code != STILL_ACTIVE;
+}
+
+// Leftovers of copies that have ended; a file still held (a live copy's) refuses deletion.
+void SweepLeftovers(const std::wstring& folder) {
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string key(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, key.data(), size, nullptr, nullptr);
+  if (!FirstSweepOf(key)) return;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((folder + L"~vm*.new").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name.find_first_not_of(L"~vm0123456789abcdef-.new") != std::wstring::npos) continue;
+    const auto maker = MakerOfNewFile(std::string(name.begin(), name.end()));
+    if (maker && *maker != GetCurrentProcessId() && HasEnded(*maker)) {
+      DeleteFileW((folder + name).c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+bool SetDeleteDisposition(HANDLE file, bool delete_it) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = delete_it ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// The system's own name of a full path, which a rename takes: \??\C:\..., \??\UNC\server\...
+std::wstring NtName(const std::wstring& full) {
+  if (full.starts_with(L"\\\\?\\")) return L"\\??\\" + full.substr(4);
+  if (full.starts_with(L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
+}
+
+bool RenameOver(HANDLE file, const std::wstring& path) {
+  const std::wstring name = NtName(path);
+  const std::size_t size =
+      offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t);
+  std::vector<std::uint64_t> storage((size + 7) / 8);  // aligned for the structure
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(storage.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+  return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(size));
+}
+
+bool IsReadOnlyOrFolder(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
 }
 
 }  // namespace
+
+bool IsHeld(DWORD error, const std::wstring& path) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+  if (error != ERROR_ACCESS_DENIED) return false;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || IsReadOnlyOrFolder(attributes)) return false;
+  // Whether the user may delete the file: asking for that with every sharing allowed is refused
+  // for a missing permission only (or for a holder that shares no deletion).
+  const Handle probe(CreateFileW(
+      path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return probe.IsOpen() || GetLastError() != ERROR_ACCESS_DENIED;
+}
+
+Handle CreateBeside(const std::wstring& path) {
+  // Windows refuses to replace a read-only file. The attribute is checked here as well, since
+  // Wine keeps it as Unix permission bits, which don't stop a program that runs as root.
+  if (IsReadOnlyOrFolder(GetFileAttributesW(path.c_str()))) return Handle(INVALID_HANDLE_VALUE);
+  SweepLeftovers(FolderOf(path));
+  Handle file(CreateFileW(NameBeside(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.IsOpen() && !SetDeleteDisposition(file.Get(), true)) return Handle(INVALID_HANDLE_VALUE);
+  return file;
+}
+
+bool TakePlace(HANDLE file, const std::wstring& path) {
+  return WaitOutHolds([file, &path] {
+    // The disposition is lifted only for the rename: a file about to be deleted can't take a name.
+    if (!SetDeleteDisposition(file, false)) return Attempt::kFailed;
+    if (RenameOver(file, path)) return Attempt::kDone;
+    const DWORD error = GetLastError();
+    SetDeleteDisposition(file, true);
+    return IsHeld(error, path) ? Attempt::kHeld : Attempt::kFailed;
+  });
+}
+
+bool ReplaceWithNew(const std::wstring& path,
+                    const std::function<bool(const std::wstring&)>& make) {
+  if (IsReadOnlyOrFolder(GetFileAttributesW(path.c_str()))) return false;
+  SweepLeftovers(FolderOf(path));
+  const std::wstring made = NameBeside(path);
+  if (!make(made)) {
+    DeleteFileW(made.c_str());  // a file of ours, whatever `make` left of it
+    return false;
+  }
+  // Held for the rest by its own handle: the name made is not used again.
+  const Handle file(CreateFileW(made.c_str(), DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.IsOpen() || !SetDeleteDisposition(file.Get(), true)) {
+    DeleteFileW(made.c_str());
+    return false;
+  }
+  return TakePlace(file.Get(), path);
+}
 
 std::optional<std::wstring> FullWidePath(const std::wstring& path) {
   std::wstring full(MAX_PATH, L'\0');
@@ -58,26 +166,6 @@ std::optional<std::wstring> ExtendedFullPath(const std::wstring& path) {
   if (full.size() + 24 < MAX_PATH || full.starts_with(L"\\\\?\\")) return full;
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // a share
   return L"\\\\?\\" + full;
-}
-
-bool ReplaceWithNew(const std::wstring& path,
-                    const std::function<bool(const std::wstring&)>& make) {
-  // Windows refuses to replace a read-only file. The attribute is checked here as well, since
-  // Wine keeps it as Unix permission bits, which don't stop a program that runs as root.
-  const DWORD existing = GetFileAttributesW(path.c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {
-    return false;
-  }
-  const std::wstring made = NameBeside(path);
-  if (!make(made)) {
-    DeleteFileW(made.c_str());  // a file of ours, whatever `make` left of it
-    return false;
-  }
-  if (!MoveFileExW(made.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileW(made.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace platform::win32

@@ -98,21 +98,16 @@ TEST_F(FileLayer, ReadOnlyAttributeHoldsEvenForRoot) {
   EXPECT_FALSE(CreateAlways(At("ro").c_str(), platform::kAttributeNormal).IsOpen());
 }
 
-TEST_F(FileLayer, CreateAlwaysRefusesFoldersAndFilesHeldElsewhere) {
+// Held files are waited out for a moment (tests/extract/hold_test.cpp); readers share.
+TEST_F(FileLayer, CreateAlwaysRefusesFoldersAndReadersShare) {
   ASSERT_EQ(CreateFolder(At("folder").c_str()), FolderResult::kCreated);
   EXPECT_FALSE(CreateAlways(At("folder").c_str(), platform::kAttributeNormal).IsOpen());
   EXPECT_FALSE(CreateAlways(At("missing/f").c_str(), platform::kAttributeNormal).IsOpen());
 
-  File writer = CreateAlways(At("held").c_str(), platform::kAttributeNormal);
-  ASSERT_TRUE(writer.IsOpen());
-  EXPECT_FALSE(CreateAlways(At("held").c_str(), platform::kAttributeNormal).IsOpen());
-  EXPECT_FALSE(platform::OpenExistingForReading(At("held").c_str()).IsOpen());
-  writer.Close();
-
-  File reader = platform::OpenExistingForReading(At("held").c_str());
+  ASSERT_TRUE(CreateAlways(At("read").c_str(), platform::kAttributeNormal).IsOpen());
+  File reader = platform::OpenExistingForReading(At("read").c_str());
   ASSERT_TRUE(reader.IsOpen());
-  EXPECT_TRUE(platform::OpenExistingForReading(At("held").c_str()).IsOpen());  // shared reading
-  EXPECT_FALSE(CreateAlways(At("held").c_str(), platform::kAttributeNormal).IsOpen());
+  EXPECT_TRUE(platform::OpenExistingForReading(At("read").c_str()).IsOpen());  // shared reading
 }
 
 // A link at a file's name (planted in a shared or a user's folder) is replaced, and what it points
