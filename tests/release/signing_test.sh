@@ -136,10 +136,17 @@ mkdir "$work/unreadable"
 cp "$keys/code-signing.p12" "$work/unreadable/key.p12"
 chmod 000 "$work/unreadable/key.p12"
 as_reader=()
+reader_scripts=$source_dir
 if [ "$(id -u)" -eq 0 ]; then
   chmod 711 "$work"
   chmod 755 "$work/unreadable"
   as_reader=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  # The checkout may lie in a folder nobody can enter (a clone under a private mktemp folder, a
+  # home folder): nobody runs copies of the scripts, which stop at the key before any build.
+  mkdir -m 755 "$work/tools"
+  cp "$source_dir/tools/release.sh" "$source_dir/tools/authenticode-sign.sh" "$work/tools/"
+  chmod 755 "$work/tools/"*.sh
+  reader_scripts=$work
 fi
 for case in "${bad_cases[@]}"; do
   IFS='|' read -r key password_file expected <<<"$case"
@@ -147,9 +154,13 @@ for case in "${bad_cases[@]}"; do
   rm -rf "$dist"
   status=0
   reader=()
-  [[ $key == "$work/unreadable/"* ]] && reader=("${as_reader[@]}")
+  scripts=$source_dir
+  if [[ $key == "$work/unreadable/"* ]]; then
+    reader=("${as_reader[@]}")
+    scripts=$reader_scripts
+  fi
   VELOMARK_SIGN_PKCS12="$key" VELOMARK_SIGN_PASSWORD_FILE="$password_file" \
-    timeout 60 "${reader[@]}" "$source_dir/tools/release.sh" "$dist" >"$work/release.out" \
+    timeout 60 "${reader[@]}" "$scripts/tools/release.sh" "$dist" >"$work/release.out" \
     2>"$work/release.err" || status=$?
   message=$(cat "$work/release.err")
   if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then

@@ -7,12 +7,16 @@
 //                                 W x H, has W x H"); exit code 3 when a text is cut
 //   wine-probe size CAPTION       the window's outer size and its client area's, "W H CW CH"
 //   wine-probe attributes PATH... the attributes of each file, as GetFileAttributesW gives them
+//   wine-probe hold PATH MS READY holds the file open for reading, sharing nothing (as a scanner
+//                                 or a sync client may), for MS milliseconds; READY is made once
+//                                 it is held. Exit code 2 when it can't be opened
 // Exit code 1 when the window or a file is not there.
 #include <windows.h>
 // after windows.h, which it needs
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,9 +149,20 @@ int PrintAttributes(const std::vector<const wchar_t*>& paths) {
 
 }  // namespace
 
+int Hold(const wchar_t* path, const wchar_t* milliseconds, const wchar_t* ready) {
+  const HANDLE held = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (held == INVALID_HANDLE_VALUE) return 2;
+  const HANDLE marker = CreateFileW(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
+  Sleep(static_cast<DWORD>(_wtoi(milliseconds)));
+  CloseHandle(held);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   const std::wstring_view command = argc > 1 ? argv[1] : L"";
   if (command == L"texts" && argc == 3) return PrintTexts(argv[2]);
+  if (command == L"hold" && argc == 5) return Hold(argv[2], argv[3], argv[4]);
   if (command == L"fits" && argc == 3) return PrintFits(argv[2]);
   if (command == L"size" && argc == 3) return PrintSize(argv[2]);
   if (command == L"attributes" && argc > 2) {

@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# velomark-setup.exe under Wine, which enforces Windows' sharing modes, against files that
+# something else holds: a holder (wine-probe hold: a file open without sharing, as a scanner or a
+# sync client may keep one) on an earlier installation's wke.dll and on the Desktop's shortcut,
+# briefly and past the wait's bound; the installed program running; two copies installing at the
+# same moment; a FAT volume (through FUSE, where the machine has it).
+#   wine_holds.sh LOCALE SETUP_EXE PAYLOAD PROBE_EXE
+set -euo pipefail
+LOCALE=$1
+SETUP_EXE=$2
+PAYLOAD=$3
+PROBE_EXE=$4
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../gui/gui_lib.sh"
+source "$here/wine_lib.sh"
+
+start_xvfb
+start_wine
+
+FINISHED=($'Static\t您已成功安装' $'Button\t完成')
+FAILED=($'Static\t安装失败' $'Button\t完成')
+WKE=$DEFAULT_FOLDER/wke.dll
+WKE_TEXT="$DEFAULT_FOLDER_TEXT\\wke.dll"
+SHORTCUT_TEXT="C:\\users\\$(id -un)\\Desktop\\VelomarkV1.511.lnk"
+
+installed_whole() {  # installed_whole FOLDER: every member equals the archive's
+  local member
+  for member in 1.ec wke.dll Velomark1.511.exe; do
+    cmp -s <(unzip -p "$PAYLOAD" "$member") "$1/$member" || return 1
+  done
+}
+
+# No new file of the program's making left anywhere in the prefix or on the desktop.
+no_leftovers() {
+  local left
+  left=$(find "$DRIVE_C" "$DESKTOP" -name '~vm*.new' 2>/dev/null)
+  [ -z "$left" ] || fail "new files were left behind: $left"
+}
+
+# Holds a file (its Windows path) for MS milliseconds from now, in the background.
+hold() {  # hold PATH_TEXT MS
+  rm -f "$WORK/held"
+  wine_run 'C:\wine-probe.exe' hold "$1" "$2" 'Z:'"${WORK//\//\\}"'\held' >/dev/null 2>&1 &
+  HOLDER_PID=$!
+  for _ in $(seq 1 100); do
+    [ -e "$WORK/held" ] && return 0
+    sleep 0.1
+  done
+  fail "the holder did not take $1"
+}
+
+install_with_enter() {  # install_with_enter EXPECTED_TEXTS...: Next, Install, then the last page
+  start_wine_setup velomark-setup.exe
+  key Return
+  wait_for_texts $'Button\t安装'
+  key Return
+  wait_for_texts "$@"
+  key space
+  wait_for_setup
+  [ "$EXIT_CODE" = 0 ] || fail "Finish ended the program with $EXIT_CODE"
+}
+passed=0
+
+echo "$LOCALE: an earlier installation, wke.dll held for 2 s from just before Install"
+clean_prefix
+install_with_enter "${FINISHED[@]}"
+echo "the earlier installation's wke.dll" >"$WKE"
+start_wine_setup velomark-setup.exe
+key Return
+wait_for_texts $'Button\t安装'
+hold "$WKE_TEXT" 2000
+key Return
+wait_for_texts "${FINISHED[@]}"
+installed_whole "$DEFAULT_FOLDER" || fail "the installation is not the archive's"
+key space
+wait_for_setup
+wait "$HOLDER_PID" || true
+no_leftovers
+passed=$((passed + 1))
+
+echo "$LOCALE: wke.dll held past the bound, then released"
+echo "the earlier installation's wke.dll" >"$WKE"
+hold "$WKE_TEXT" 20000
+install_with_enter "${FAILED[@]}"
+[ "$(cat "$WKE")" = "the earlier installation's wke.dll" ] || fail "the held file changed"
+no_leftovers
+wait "$HOLDER_PID" || true
+install_with_enter "${FINISHED[@]}"
+installed_whole "$DEFAULT_FOLDER" || fail "the run after the release is not the archive's"
+passed=$((passed + 1))
+
+echo "$LOCALE: the Desktop's shortcut held for 2 s, then past the bound"
+hold "$SHORTCUT_TEXT" 2000
+install_with_enter "${FINISHED[@]}"
+wait "$HOLDER_PID" || true
+shortcut=$(md5sum <"$DESKTOP/VelomarkV1.511.lnk")
+hold "$SHORTCUT_TEXT" 20000
+install_with_enter "${FAILED[@]}"
+[ "$(md5sum <"$DESKTOP/VelomarkV1.511.lnk")" = "$shortcut" ] || fail "the held shortcut changed"
+no_leftovers
+wait "$HOLDER_PID" || true
+passed=$((passed + 1))
+
+# The installed program running: Wine, like Windows, refuses to replace its file while it runs
+# (its rename over it is refused, access denied); the installation waits, then fails and keeps
+# it; once the program has ended, a rerun installs.
+echo "$LOCALE: the installed program running"
+program=$DEFAULT_FOLDER/Velomark1.511.exe
+cp "$PROBE_EXE" "$program"
+touch "$WORK/busy"
+rm -f "$WORK/held"
+wine_run "$DEFAULT_FOLDER_TEXT\\Velomark1.511.exe" hold 'Z:'"${WORK//\//\\}"'\busy' 15000 \
+  'Z:'"${WORK//\//\\}"'\held' >/dev/null 2>&1 &
+RUNNING_PID=$!
+for _ in $(seq 1 100); do
+  [ -e "$WORK/held" ] && break
+  sleep 0.1
+done
+install_with_enter "${FAILED[@]}"
+cmp -s "$PROBE_EXE" "$program" || fail "the running program's file changed"
+no_leftovers
+wait "$RUNNING_PID" || true
+install_with_enter "${FINISHED[@]}"
+installed_whole "$DEFAULT_FOLDER" || fail "the run after the program ended is not the archive's"
+passed=$((passed + 1))
+
+# Two copies driven to Install at the same moment: each ends (installed, or an honest failure);
+# the installation is the archive's, and nothing is left over.
+echo "$LOCALE: two copies at once"
+clean_prefix
+windows() { xdotool search --onlyvisible --name "^$CAPTION\$" 2>/dev/null | sort; }
+"$WINE_RUN" "$STATE" 'C:\velomark-setup.exe' >"$WORK/first.log" 2>&1 &
+FIRST_PID=$!
+for _ in $(seq 1 300); do [ -n "$(windows)" ] && break; sleep 0.2; done
+FIRST=$(windows)
+[ -n "$FIRST" ] || fail "the first copy's window did not appear"
+"$WINE_RUN" "$STATE" 'C:\velomark-setup.exe' >"$WORK/second.log" 2>&1 &
+SECOND_PID=$!
+for _ in $(seq 1 300); do [ "$(windows | wc -l)" = 2 ] && break; sleep 0.2; done
+SECOND=$(comm -13 <(echo "$FIRST") <(windows))
+[ -n "$SECOND" ] || fail "the second copy's window did not appear"
+for window in "$FIRST" "$SECOND"; do
+  timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
+  key Return
+done
+for window in "$FIRST" "$SECOND"; do  # Install in each, one right after the other
+  timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key Return
+done
+for _ in $(seq 1 200); do
+  [ -f "$DESKTOP/VelomarkV1.511.bat" ] && break
+  sleep 0.1
+done
+sleep 7  # past the wait's bound: both copies have ended their installations
+for window in "$FIRST" "$SECOND"; do
+  timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
+  key space
+done
+for pid in "$FIRST_PID" "$SECOND_PID"; do
+  APP_PID=$pid
+  wait_for_setup
+  [ "$EXIT_CODE" = 0 ] || fail "a copy ended with $EXIT_CODE"
+done
+installed_whole "$DEFAULT_FOLDER" || fail "two copies at once left a mixed installation"
+cmp -s "$TEMPORARY_ARCHIVE" "$PAYLOAD" || fail "the temporary archive is not whole"
+[ -s "$DESKTOP/VelomarkV1.511.lnk" ] && [ -s "$DESKTOP/VelomarkV1.511.bat" ] ||
+  fail "the desktop files are missing"
+no_leftovers
+passed=$((passed + 1))
+
+# A FAT volume (a USB stick): file numbers there come from directory entries and change with a
+# rename; a reinstallation onto it, twice, ends whole.
+echo "$LOCALE: a FAT volume"
+if [ ! -e /dev/fuse ] || ! command -v fusefat >/dev/null || ! command -v mkfs.vfat >/dev/null; then
+  echo "skipped: no FUSE device or no fusefat here"
+else
+  image=$WORK/stick.img
+  stick=$WORK/stick
+  mkdir -p "$stick"
+  truncate -s 64M "$image"
+  mkfs.vfat -n STICK "$image" >/dev/null
+  fusefat -o rw+ "$image" "$stick" || fail "fusefat could not mount the image"
+  trap 'fusermount -u "$stick" 2>/dev/null || umount "$stick" 2>/dev/null; wine_cleanup' EXIT
+  stick_text='Z:'"${stick//\//\\}"'\Velomark'
+  for run in 1 2; do
+    start_wine_setup velomark-setup.exe
+    key Return
+    wait_for_texts $'Button\t安装'
+    key End shift+Home BackSpace
+    type_text "$stick_text"
+    key Return
+    wait_for_texts "${FINISHED[@]}"
+    key space
+    wait_for_setup
+    installed_whole "$stick/Velomark" || fail "run $run on the FAT volume is not the archive's"
+  done
+  [ -z "$(find "$stick" -name '~vm*.new')" ] || fail "new files were left on the FAT volume"
+  fusermount -u "$stick" 2>/dev/null || umount "$stick"
+  passed=$((passed + 1))
+fi
+
+echo "$LOCALE: $passed passed, 0 failed"
