@@ -124,39 +124,40 @@ install_with_enter "${FINISHED[@]}"
 installed_whole "$DEFAULT_FOLDER" || fail "the run after the program ended is not the archive's"
 passed=$((passed + 1))
 
-# Two copies driven to Install at the same moment: each ends (installed, or an honest failure);
-# the installation is the archive's, and nothing is left over.
+# Two copies driven to Install at the same moment (wine-probe presses Install in both windows at
+# once): each ends (installed, or an honest failure); the installation is the archive's, and
+# nothing is left over.
 echo "$LOCALE: two copies at once"
 clean_prefix
-windows() { xdotool search --onlyvisible --name "^$CAPTION\$" 2>/dev/null | sort; }
-"$WINE_RUN" "$STATE" 'C:\velomark-setup.exe' >"$WORK/first.log" 2>&1 &
-FIRST_PID=$!
-for _ in $(seq 1 300); do [ -n "$(windows)" ] && break; sleep 0.2; done
-FIRST=$(windows)
-[ -n "$FIRST" ] || fail "the first copy's window did not appear"
-"$WINE_RUN" "$STATE" 'C:\velomark-setup.exe' >"$WORK/second.log" 2>&1 &
-SECOND_PID=$!
-for _ in $(seq 1 300); do [ "$(windows | wc -l)" = 2 ] && break; sleep 0.2; done
-SECOND=$(comm -13 <(echo "$FIRST") <(windows))
-[ -n "$SECOND" ] || fail "the second copy's window did not appear"
-for window in "$FIRST" "$SECOND"; do
+windows() { xdotool search --onlyvisible --name "^$CAPTION\$" 2>/dev/null | sort || true; }
+press() { wine_run 'C:\wine-probe.exe' press "$CAPTION" "$1" 2>/dev/null | tr -d '\r'; }
+pids=()
+for copy in first second; do
+  before=$(windows)
+  "$WINE_RUN" "$STATE" 'C:\velomark-setup.exe' >"$WORK/$copy.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 300); do
+    [ "$(windows | wc -l)" -gt "$(grep -c . <<<"$before" || true)" ] && break
+    sleep 0.2
+  done
+  window=$(comm -13 <(echo "$before") <(windows) | head -n 1)
+  [ -n "$window" ] || fail "the $copy copy's window did not appear"
   timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
-  key Return
+  sleep 0.5
+  [ "$(press 下一步)" = 1 ] || fail "Next of the $copy copy was not pressed"
 done
-for window in "$FIRST" "$SECOND"; do  # Install in each, one right after the other
-  timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key Return
+for _ in $(seq 1 40); do
+  [ "$(press 安装)" = 2 ] && break
+  sleep 0.25
 done
+finished=0
 for _ in $(seq 1 200); do
-  [ -f "$DESKTOP/VelomarkV1.511.bat" ] && break
+  finished=$((finished + $(press 完成)))
+  [ "$finished" -ge 2 ] && break
   sleep 0.1
 done
-sleep 7  # past the wait's bound: both copies have ended their installations
-for window in "$FIRST" "$SECOND"; do
-  timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
-  key space
-done
-for pid in "$FIRST_PID" "$SECOND_PID"; do
+[ "$finished" = 2 ] || fail "$finished of the two copies reached the last page"
+for pid in "${pids[@]}"; do
   APP_PID=$pid
   wait_for_setup
   [ "$EXIT_CODE" = 0 ] || fail "a copy ended with $EXIT_CODE"
@@ -179,8 +180,34 @@ else
   mkdir -p "$stick"
   truncate -s 64M "$image"
   mkfs.vfat -n STICK "$image" >/dev/null
-  fusefat -o rw+ "$image" "$stick" || fail "fusefat could not mount the image"
-  trap 'fusermount -u "$stick" 2>/dev/null || umount "$stick" 2>/dev/null; wine_cleanup' EXIT
+  fusefat -o rw+ "$image" "$stick" >/dev/null 2>&1 || fail "fusefat could not mount the image"
+  trap '{ fusermount -u "$stick" || umount "$stick"; } 2>/dev/null || true; wine_cleanup' EXIT
+  # A file renamed while open and then written, as the layer writes every file: fusefat 0.1a
+  # writes such a file's entry back into its old place at close and mangles both names, which
+  # Windows' FAT driver (like Linux's vfat) doesn't. Where the driver does so, the volume can't
+  # show anything of the program, and the scenario is skipped, saying so.
+  driver_keeps_names=$(python3 - "$stick" <<'PROBE'
+import os, sys
+folder = sys.argv[1]
+made, name = os.path.join(folder, "~vm1-0.new"), os.path.join(folder, "renamed-while-open.txt")
+descriptor = os.open(made, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
+os.rename(made, name)
+os.write(descriptor, b"x" * 100000)
+os.close(descriptor)
+kept = sorted(os.listdir(folder)) == ["renamed-while-open.txt"] and os.path.getsize(name) == 100000
+for entry in os.listdir(folder):
+    try:
+        os.remove(os.path.join(folder, entry))
+    except OSError:
+        pass
+print("yes" if kept else "no")
+PROBE
+  )
+fi
+if [ "${driver_keeps_names:-}" = no ]; then
+  echo "skipped: this FAT driver (fusefat) mangles a file renamed while open; Windows' doesn't"
+  fusermount -u "$stick" 2>/dev/null || umount "$stick"
+elif [ -n "${driver_keeps_names:-}" ]; then
   stick_text='Z:'"${stick//\//\\}"'\Velomark'
   for run in 1 2; do
     start_wine_setup velomark-setup.exe

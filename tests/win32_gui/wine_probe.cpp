@@ -7,6 +7,8 @@
 //                                 W x H, has W x H"); exit code 3 when a text is cut
 //   wine-probe size CAPTION       the window's outer size and its client area's, "W H CW CH"
 //   wine-probe attributes PATH... the attributes of each file, as GetFileAttributesW gives them
+//   wine-probe press CAPTION TEXT presses the visible button named TEXT in every top-level window
+//                                 named CAPTION (other copies' too), at once; prints how many
 //   wine-probe hold PATH MS READY holds the file open for reading, sharing nothing (as a scanner
 //                                 or a sync client may), for MS milliseconds; READY is made once
 //                                 it is held. Exit code 2 when it can't be opened
@@ -149,6 +151,38 @@ int PrintAttributes(const std::vector<const wchar_t*>& paths) {
 
 }  // namespace
 
+struct Press {
+  const wchar_t* caption;
+  const wchar_t* text;
+  int pressed = 0;
+};
+
+BOOL CALLBACK PressButton(HWND control, LPARAM context) {
+  auto& press = *reinterpret_cast<Press*>(context);
+  if (IsWindowVisible(control) && ClassOf(control) == L"Button" && TextOf(control) == press.text) {
+    PostMessageW(control, BM_CLICK, 0, 0);
+    ++press.pressed;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK PressInWindow(HWND window, LPARAM context) {
+  auto& press = *reinterpret_cast<Press*>(context);
+  wchar_t title[256] = {};
+  GetWindowTextW(window, title, 256);
+  if (IsWindowVisible(window) && std::wstring_view(title) == press.caption) {
+    EnumChildWindows(window, PressButton, context);
+  }
+  return TRUE;
+}
+
+int PressEverywhere(const wchar_t* caption, const wchar_t* text) {
+  Press press{caption, text};
+  EnumWindows(PressInWindow, reinterpret_cast<LPARAM>(&press));
+  std::printf("%d\n", press.pressed);
+  return 0;
+}
+
 int Hold(const wchar_t* path, const wchar_t* milliseconds, const wchar_t* ready) {
   const HANDLE held = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (held == INVALID_HANDLE_VALUE) return 2;
@@ -162,6 +196,7 @@ int Hold(const wchar_t* path, const wchar_t* milliseconds, const wchar_t* ready)
 int wmain(int argc, wchar_t** argv) {
   const std::wstring_view command = argc > 1 ? argv[1] : L"";
   if (command == L"texts" && argc == 3) return PrintTexts(argv[2]);
+  if (command == L"press" && argc == 4) return PressEverywhere(argv[2], argv[3]);
   if (command == L"hold" && argc == 5) return Hold(argv[2], argv[3], argv[4]);
   if (command == L"fits" && argc == 3) return PrintFits(argv[2]);
   if (command == L"size" && argc == 3) return PrintSize(argv[2]);
