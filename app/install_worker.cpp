@@ -86,28 +86,32 @@ bool WriteTemporaryArchive() {
   return written;
 }
 
-// Whether the open file holds exactly the embedded archive's bytes.
+// Whether the open file is this copy's archive: its size and its last bytes, which hold the
+// archive's central directory (every member's name, sizes and CRC-32), are the embedded
+// archive's. Reading them costs nothing next to reading the whole archive again.
 bool HoldsThePayload(platform::File& file) {
   const auto expected = ByteBlockView(PayloadBlock).Bytes();
-  std::vector<unsigned char> piece(1 << 16);
-  std::size_t compared = 0;
-  for (;;) {
-    const long long count = file.Read(piece.data(), piece.size());
-    if (count < 0) return false;
-    if (count == 0) return compared == expected.size();
-    const auto length = static_cast<std::size_t>(count);
-    if (length > expected.size() - compared ||
-        !std::equal(piece.begin(), piece.begin() + count, expected.begin() + compared)) {
-      return false;
-    }
-    compared += length;
+  constexpr std::size_t kTail = 64 * 1024;
+  const std::size_t tail = std::min(kTail, expected.size());
+  const auto size = static_cast<long long>(expected.size());
+  if (file.Seek(0, platform::File::From::kEnd) != size ||
+      file.Seek(size - static_cast<long long>(tail), platform::File::From::kBegin) < 0) {
+    return false;
   }
+  std::vector<unsigned char> read(tail);
+  std::size_t filled = 0;
+  while (filled < tail) {
+    const long long count = file.Read(read.data() + filled, tail - filled);
+    if (count <= 0) return false;
+    filled += static_cast<std::size_t>(count);
+  }
+  return std::equal(read.begin(), read.end(), expected.end() - static_cast<std::ptrdiff_t>(tail));
 }
 
 // The temporary archive held open for reading until the extraction is over: another copy of the
 // program that installs at the same moment can't replace it meanwhile (it waits, and at worst
-// fails), and it is checked to hold this copy's own bytes, in case another replaced it between the
-// write and the hold. Not open when it doesn't.
+// fails), and it is checked to be this copy's own, in case another replaced it between the write
+// and the hold. Not open when it isn't.
 platform::File HoldOwnArchive() {
   Text archive = TemporaryArchivePath();
   platform::File held = platform::OpenExistingForReading(archive.OrEmpty());

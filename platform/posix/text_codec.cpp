@@ -1,5 +1,6 @@
 // Code page 936's two-byte codes through the C library's iconv (its CP936), for the layer's own
-// GB18030 codec (platform/common/gb18030.cpp).
+// GB18030 codec (platform/common/gb18030.cpp). UCS-4 is built into glibc's iconv, where UTF-32
+// would load one more module into every process that converts a Chinese text.
 #include <iconv.h>
 
 #include <array>
@@ -45,7 +46,7 @@ class Converter {
 }  // namespace
 
 char32_t DecodePair(unsigned char lead, unsigned char trail) {
-  thread_local Converter decoder("UTF-32LE", "CP936");
+  thread_local Converter decoder("UCS-4LE", "CP936");
   const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
   std::array<char, 8> output{};
   if (decoder.Convert(code, 2, output) != 4) return 0;
@@ -55,7 +56,7 @@ char32_t DecodePair(unsigned char lead, unsigned char trail) {
 }
 
 unsigned EncodePair(char32_t character) {
-  thread_local Converter encoder("CP936", "UTF-32LE");
+  thread_local Converter encoder("CP936", "UCS-4LE");
   char input[4];
   for (int i = 0; i < 4; ++i) input[i] = static_cast<char>(character >> (8 * i));
   std::array<char, 8> output{};
