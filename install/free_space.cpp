@@ -20,15 +20,25 @@ std::optional<std::string_view> FolderAbove(std::string_view path) {
 
 // The volume that will hold a folder, as the nearest existing folder at or above it shows it.
 struct Volume {
-  std::optional<std::uint64_t> id;    // nothing: the system can't tell which volume
+  std::optional<std::string> id;      // nothing: the system can't tell which volume
   std::optional<std::uint64_t> free;  // nothing: the system can't tell its free room
   std::uint64_t needed = 0;
 };
 
+// The text without a separator at its end.
+std::string_view WithoutEndSeparator(std::string_view path) {
+  return EndsWithSeparator(path) ? path.substr(0, path.size() - 1) : path;
+}
+
 std::optional<Volume> VolumeHolding(TextPiece folder) {
   std::optional<std::string_view> level;
   if (TextLength(folder) > 0) level = folder.Get();
-  for (; level && !level->empty(); level = FolderAbove(*level)) {
+  // The walk up stops at the volume's root: above a share's root, "\\server" and "\" name
+  // other volumes (the latter the current drive).
+  const std::optional<std::string> root = level ? platform::VolumeRoot(folder.Get()) : std::nullopt;
+  const std::size_t shortest = root ? WithoutEndSeparator(*root).size() : 0;
+  for (; level && !level->empty() && WithoutEndSeparator(*level).size() >= shortest;
+       level = FolderAbove(*level)) {
     const std::string path(*level);
     if (!platform::PathExists(path.c_str())) continue;
     return Volume{platform::VolumeOf(path.c_str()), platform::FreeBytes(path.c_str())};

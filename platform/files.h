@@ -105,9 +105,14 @@ std::optional<std::string> ShortPath(const char* path);
 std::optional<std::uint64_t> FreeBytes(const char* path);
 
 // The volume that holds the existing file or folder `path`: two paths on one volume give the
-// same number (the volume's serial number on Windows, the device on Linux). Nothing when the
-// system can't tell.
-std::optional<std::uint64_t> VolumeOf(const char* path);
+// same name (on Windows the volume's own name, \\?\Volume{...}\, where the system gives one: serial
+// numbers repeat on cloned disks; the serial number for a share; the device on Linux). Nothing
+// when the system can't tell.
+std::optional<std::string> VolumeOf(const char* path);
+
+// GetVolumePathName: the root of the volume that holds `path`, existing or not ("C:\",
+// "\\server\share\", a mount point; "/" on Linux). Nothing when the system can't tell.
+std::optional<std::string> VolumeRoot(const char* path);
 
 // The size of the file at `path`; nothing when there is none, or a folder or a link is there.
 std::optional<std::uint64_t> FileSize(const char* path);

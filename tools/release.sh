@@ -4,9 +4,12 @@
 #
 #   release.sh [DIST_DIR]    DIST_DIR is dist/ unless given
 #
-# DIST_DIR receives velomark-setup.exe and SHA256SUMS only when the whole release has been made,
-# so a failed run never leaves a program there, least of all an unsigned one where a signed one
-# was asked for. Signing: VELOMARK_SIGN_PKCS12 and the rest, see tools/authenticode-sign.sh.
+# A run first removes an earlier release's velomark-setup.exe and SHA256SUMS from DIST_DIR, and
+# puts the new pair there only when the whole release has been made, the program first and its
+# sums last: a failed or interrupted run never leaves a program there beside sums that aren't its
+# own, and never an earlier unsigned one where a signed one was asked for. Signing:
+# VELOMARK_SIGN_PKCS12 and the rest, see tools/authenticode-sign.sh; a password file or a
+# time-stamping server named without a key is refused, rather than made an unsigned release.
 #
 # The same commit gives the same bytes wherever it is built: everything dated takes its time from
 # SOURCE_DATE_EPOCH, the commit's time unless set, and no build path reaches the program.
@@ -16,6 +19,23 @@ root=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
 dist=$(realpath -m "${1:-$root/dist}")
 build="$root/build-dist"
 say() { printf 'release: %s\n' "$*" >&2; }
+
+# The earlier release goes first, so that nothing of it is left beside a failed run's nothing.
+if ! rm -f "$dist/velomark-setup.exe" "$dist/SHA256SUMS" 2>/dev/null; then
+  say "the earlier release in $dist can't be removed"
+  exit 1
+fi
+
+# Signing asked for in part (the key's variable lost on the way, through sudo or a typo) is no
+# request for an unsigned release.
+if [ -z "${VELOMARK_SIGN_PKCS12:-}" ]; then
+  for variable in VELOMARK_SIGN_PASSWORD_FILE VELOMARK_SIGN_TIMESTAMP_URL; do
+    if [ -n "${!variable:-}" ]; then
+      say "$variable is set but VELOMARK_SIGN_PKCS12 names no signing key file: no unsigned release"
+      exit 1
+    fi
+  done
+fi
 
 # A bad key stops the release before anything is built.
 signing=false
@@ -48,6 +68,8 @@ else
 fi
 (cd "$stage" && sha256sum velomark-setup.exe >SHA256SUMS)
 
+# The program first, its sums last: an interruption between them leaves a program without sums,
+# which no one can take for a verified one.
 mkdir -p "$dist"
 for file in velomark-setup.exe SHA256SUMS; do
   cp "$stage/$file" "$dist/.$file.part"

@@ -270,11 +270,17 @@ std::optional<std::uint64_t> FreeBytes(const char* path) {
   return static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
 }
 
-std::optional<std::uint64_t> VolumeOf(const char* path) {
+std::optional<std::string> VolumeOf(const char* path) {
   const auto native = NativePath(path);
   struct stat status {};
   if (!native || native->empty() || stat(native->c_str(), &status) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(status.st_dev);
+  return "device " + std::to_string(status.st_dev);
+}
+
+std::optional<std::string> VolumeRoot(const char* path) {
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return std::nullopt;
+  return std::string("/");  // the walk up to a volume's mount point ends at the root in any case
 }
 
 std::optional<std::uint64_t> FileSize(const char* path) {

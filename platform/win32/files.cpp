@@ -201,9 +201,44 @@ std::optional<std::uint64_t> FreeBytes(const char* path) {
   return available.QuadPart;
 }
 
-std::optional<std::uint64_t> VolumeOf(const char* path) {
+namespace {
+
+// GetVolumePathNameW: the volume's root of a full path, with its separator. A share's root is
+// its first two names, \\server\share\, whether or not the system can ask the server (Wine
+// can't).
+std::optional<std::wstring> WideVolumeRoot(const std::wstring& path) {
+  const auto full = win32::FullWidePath(path);
+  if (!full) return std::nullopt;
+  if (full->starts_with(L"\\\\") && !full->starts_with(L"\\\\?\\") &&
+      !full->starts_with(L"\\\\.\\")) {
+    const std::size_t server_end = full->find(L'\\', 2);
+    const std::size_t share_end =
+        server_end == std::wstring::npos ? std::wstring::npos : full->find(L'\\', server_end + 1);
+    if (server_end == std::wstring::npos || server_end == 2 || share_end == server_end + 1) {
+      return std::nullopt;
+    }
+    return share_end == std::wstring::npos ? *full + L"\\" : full->substr(0, share_end + 1);
+  }
+  std::wstring root(full->size() + 2, L'\0');
+  if (!GetVolumePathNameW(full->c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+    return std::nullopt;
+  }
+  root.resize(wcslen(root.c_str()));
+  return root;
+}
+
+}  // namespace
+
+std::optional<std::string> VolumeOf(const char* path) {
   const auto wide = FilePath(path);
   if (!wide) return std::nullopt;
+  // The volume's own name where it has one: serial numbers repeat on disks cloned from one image.
+  if (const auto root = WideVolumeRoot(*wide)) {
+    wchar_t name[MAX_PATH] = {};
+    if (GetVolumeNameForVolumeMountPointW(root->c_str(), name, MAX_PATH)) {
+      return WideToGbk(name);
+    }
+  }
   // No access asked for: the handle only answers questions; a folder needs backup semantics.
   const File file(
       Native(CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -212,7 +247,18 @@ std::optional<std::uint64_t> VolumeOf(const char* path) {
   if (!file.IsOpen() || !GetFileInformationByHandle(Win32Handle(file.Handle()), &information)) {
     return std::nullopt;
   }
-  return information.dwVolumeSerialNumber;
+  std::string serial = "serial ";
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    serial.push_back("0123456789abcdef"[(information.dwVolumeSerialNumber >> shift) & 15]);
+  }
+  return serial;
+}
+
+std::optional<std::string> VolumeRoot(const char* path) {
+  const auto wide = FilePath(path);
+  const auto root = wide ? WideVolumeRoot(*wide) : std::nullopt;
+  if (!root) return std::nullopt;
+  return WideToGbk(*root);
 }
 
 std::optional<std::uint64_t> FileSize(const char* path) {

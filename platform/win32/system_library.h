@@ -6,9 +6,10 @@
 
 // Libraries from the system folder only. A program started from a Downloads folder shares it
 // with whatever else was saved there, and Windows looks for a library in the program's own folder
-// first: only the libraries Windows keeps as known (KnownDLLs) and the common controls, which the
-// manifest takes from the side-by-side store, are imported; every other one is loaded on first
-// use, by its full path in the system folder.
+// first: only the libraries Windows keeps as known (KnownDLLs) are imported; every other one is
+// loaded after the search is restricted, on first use, from the system folder. Not even the common
+// controls are imported: their start-up brings up the display driver, which loads the visual
+// styles by their short name, and an import runs before the program's first step.
 namespace platform::win32 {
 
 // Restricts the search of every library loaded from now on, by the program or by system code on
@@ -19,6 +20,15 @@ void LoadLibrariesFromTheSystemOnly();
 // process: before a step whose system code loads them by their short names in ways that may
 // search elsewhere (a library that isn't there is left to that step).
 void LoadSystemLibraries(std::initializer_list<const wchar_t*> libraries);
+
+// The function `name` of the common controls, version 6 from the side-by-side store as the
+// manifest asks, loaded once; a fatal error that names them when it can't be had.
+FARPROC CommonControlsFunction(const char* name);
+
+template <typename Function>
+Function* CommonControlsFunction(const char* name) {
+  return reinterpret_cast<Function*>(reinterpret_cast<void*>(CommonControlsFunction(name)));
+}
 
 // The function `name` of the system library `library` ("comdlg32.dll"), loaded from the system
 // folder and kept for the life of the process. A library or function that can't be had is a

@@ -20,6 +20,7 @@
 #include "platform/win32/fatal_error_owner.h"
 #include "platform/win32/live_controls.h"
 #include "platform/win32/loaded_window.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
 #include "platform/window.h"
 
@@ -224,7 +225,8 @@ void MakeControls(LoadedWindow& window) {
           reinterpret_cast<WPARAM>(ControlFont(description.font, window.dpi, window.fonts)), FALSE);
       if (description.type == ControlType::kPictureBox) {
         if (auto picture = DecodeBlendedPicture(description.picture, ButtonFace())) {
-          window.boxes[i] = std::make_unique<ScalablePicture>(ScalablePicture{std::move(*picture), {}});
+          window.boxes[i] =
+              std::make_unique<ScalablePicture>(ScalablePicture{std::move(*picture), {}});
         }
       }
     }
@@ -316,6 +318,12 @@ void Click(LoadedWindow& window, int id) {
   if (EventHandler handler = control.description->on_click) handler();
 }
 
+SIZE OuterSize(const WindowDescription& description, UINT dpi);
+
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
   LoadedWindow* window = loaded_window.get();
   if (window == nullptr || window->window != hwnd) return DefWindowProcW(hwnd, message, w, l);
@@ -360,6 +368,13 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
       DrawPicture(reinterpret_cast<HDC>(w), area, window->background);
       return 1;
     }
+    case WM_GETDPISCALEDSIZE: {
+      // The outer size for the new DPI, from the client area as the window is first made: the
+      // system's own suggestion scales the outer rectangle linearly, which leaves the client area
+      // a few pixels off.
+      *reinterpret_cast<SIZE*>(l) = OuterSize(*window->state.description, LOWORD(w));
+      return TRUE;
+    }
     case WM_DPICHANGED: {
       // Moved to a monitor of another scale: laid out for its DPI, in the rectangle the system
       // suggests, which keeps the window where the user dragged it.
@@ -390,16 +405,21 @@ struct Placement {
   int left, top, width, height;
 };
 
-// The window's outer rectangle at `dpi`: the frame the system draws at that DPI around the
-// client area scaled, centred on the whole screen (not the work area) with integer division.
-Placement CentredPlacement(const WindowDescription& description, UINT dpi) {
+// The window's outer size at `dpi`: the frame the system draws at that DPI around the client
+// area scaled.
+SIZE OuterSize(const WindowDescription& description, UINT dpi) {
   const RECT client{0, 0, Scale(ClientWidth(description), dpi),
                     Scale(ClientHeight(description), dpi)};
   const RECT outer = OuterForClient(client, kWindowStyle, kWindowExStyle, dpi);
-  const int width = outer.right - outer.left;
-  const int height = outer.bottom - outer.top;
-  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
-          width, height};
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+// The window's outer rectangle at `dpi`, centred on the whole screen (not the work area) with
+// integer division.
+Placement CentredPlacement(const WindowDescription& description, UINT dpi) {
+  const SIZE size = OuterSize(description, dpi);
+  return {(GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2,
+          (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2, size.cx, size.cy};
 }
 
 void RegisterClasses() {
@@ -522,7 +542,7 @@ void ReleaseWindow() {
 
 void PrepareWindowLayer() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&controls);
+  win32::CommonControlsFunction<decltype(InitCommonControlsEx)>("InitCommonControlsEx")(&controls);
   RegisterClasses();
   SetShutdownHooks(ReleaseWindow, nullptr);
   SetFatalErrorOwner(WindowHandleForOtherThreads);

@@ -6,8 +6,9 @@
 # - one byte changed in the payload, inside a section, and it no longer verifies;
 # - its signature removed, it is the unsigned program byte for byte;
 # - each bad key stops tools/release.sh before it builds anything, with one line naming the
-#   problem, a non-zero exit and no program in the release folder; a time-stamping server that
-#   doesn't answer stops the signing the same way.
+#   problem, a non-zero exit and no program in the release folder, not even an earlier release's;
+#   so does a password file or a time-stamping server named without a key; a time-stamping
+#   server that doesn't answer stops the signing the same way.
 #
 #   signing_test.sh SOURCE_DIR PROGRAM PAYLOAD_ARCHIVE
 #
@@ -129,6 +130,7 @@ bad_cases=(
   "$keys/server.p12|$keys/password.txt|can't sign code"
   "$keys/expired.p12|$keys/password.txt|expired on Jan  1 00:00:00 2021 GMT"
   "$work/unreadable/key.p12|$keys/password.txt|can't be read (permission denied)"
+  "|$keys/password.txt|VELOMARK_SIGN_PASSWORD_FILE is set but VELOMARK_SIGN_PKCS12 names no"
 )
 # A key file its reader may not read. Root reads every file, so then the release runs as nobody
 # for this case, which is why the file's folder (and no other) can be entered by anyone.
@@ -150,8 +152,13 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 for case in "${bad_cases[@]}"; do
   IFS='|' read -r key password_file expected <<<"$case"
+  # An earlier unsigned release stands in the release folder: a failed run must not leave it.
   dist="$work/dist"
   rm -rf "$dist"
+  mkdir -p "$dist"
+  cp "$program" "$dist/velomark-setup.exe"
+  (cd "$dist" && sha256sum velomark-setup.exe >SHA256SUMS)
+  chmod 777 "$dist"  # nobody, who runs one case, removes it too
   status=0
   reader=()
   scripts=$source_dir
@@ -173,6 +180,21 @@ for case in "${bad_cases[@]}"; do
     pass "$message"
   fi
 done
+
+# A time-stamping server named without a key: refused the same way.
+dist="$work/dist"
+mkdir -p "$dist"
+cp "$program" "$dist/velomark-setup.exe"
+status=0
+VELOMARK_SIGN_PKCS12= VELOMARK_SIGN_TIMESTAMP_URL=http://127.0.0.1:9/ \
+  timeout 60 "$source_dir/tools/release.sh" "$dist" >"$work/release.out" 2>"$work/release.err" ||
+  status=$?
+if [ "$status" -ne 0 ] && [ "$(wc -l <"$work/release.err")" -eq 1 ] &&
+  grep -q 'VELOMARK_SIGN_TIMESTAMP_URL is set but' "$work/release.err"; then
+  pass "$(cat "$work/release.err")"
+else
+  fail "a time-stamping server without a key: status $status, $(cat "$work/release.err")"
+fi
 
 if [ "$failures" -ne 0 ]; then
   printf '%d failures\n' "$failures" >&2

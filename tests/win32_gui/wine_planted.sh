@@ -20,14 +20,13 @@ source "$here/wine_lib.sh"
 # The libraries the program and the system code it calls could ask for by name, beyond those
 # Windows keeps as known. Not version.dll: Wine's own user32 imports it, so under Wine it loads
 # with user32 before the program starts, where on Windows user32 is a known library and brings
-# only known ones. uxtheme.dll is planted, but Wine's X11 driver, which Windows doesn't have,
-# loads it while the process starts, before any of the program's code: for it the test checks
-# that the program itself never loads it from there and that the wizard works beside it.
+# only known ones. uxtheme.dll is planted too: the display driver loads it by its short name when
+# the first window function runs, which is after the program's first step (the program imports
+# no library whose start-up would run one).
 PLANTED=(uxtheme.dll comdlg32.dll winspool.drv compstui.dll oleacc.dll dwmapi.dll propsys.dll
   comctl32.dll msimg32.dll windowscodecs.dll cryptbase.dll profapi.dll userenv.dll sspicli.dll
   winmm.dll dbghelp.dll shdocvw.dll linkinfo.dll ntshrui.dll netapi32.dll wtsapi32.dll
   explorerframe.dll urlmon.dll iertutil.dll imagehlp.dll riched20.dll msftedit.dll)
-LOADED_BY_WINE_AT_START=uxtheme.dll
 
 start_xvfb
 start_wine
@@ -63,22 +62,22 @@ key space
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Finish ended the program with $EXIT_CODE"
 
-loaded_markers=$(cd "$DOWNLOADS" && ls -- *.loaded 2>/dev/null |
-  grep -vxF "$LOADED_BY_WINE_AT_START.loaded" || true)
+loaded_markers=$(cd "$DOWNLOADS" && ls -- *.loaded 2>/dev/null || true)
 [ -z "$loaded_markers" ] || fail "planted libraries were loaded: $loaded_markers"
 # Wine's record of the program's process: every load, and where it looked. The program's first
-# step restricts the search to the system folder and loads the visual styles from there; from
-# that line on nothing may come from the Downloads folder, and before it only what Wine's driver
-# brings.
+# step restricts the search to the system folder and loads the visual styles from there; nothing,
+# before that line or after it, may come from the Downloads folder.
 log=$(tr -d '\r' <"$WORK/setup.log")
 process=$(grep -a 'Loaded L".*Downloads\\\\velomark-setup\.exe"' <<<"$log" | head -n 1 | cut -d: -f1)
 [ -n "$process" ] || fail "Wine recorded no load of the program"
 log=$(grep -a "^$process:" <<<"$log")
-first_own=$(grep -an 'looking for L"uxtheme.dll" in L"C:\\\\windows\\\\system32\\\\"' <<<"$log" |
-  head -n 1 | cut -d: -f1)
+# (By its short name in the system folder; by its full path where the system lacks the search
+# restriction.)
+first_own=$(grep -anE 'looking for L"(C:\\\\windows\\\\system32\\\\)?uxtheme.dll" in L"C:\\\\windows\\\\system32' \
+  <<<"$log" | head -n 1 | cut -d: -f1 || true)
 [ -n "$first_own" ] || fail "the program did not load the visual styles from the system folder"
 from_downloads() { grep -a 'loaddll.*Loaded L".*Downloads' | grep -av 'velomark-setup\.exe' || true; }
-before=$(head -n "$first_own" <<<"$log" | from_downloads | grep -avF "$LOADED_BY_WINE_AT_START" || true)
+before=$(head -n "$first_own" <<<"$log" | from_downloads)
 after=$(tail -n "+$first_own" <<<"$log" | from_downloads)
 [ -z "$before$after" ] || fail "libraries loaded from the Downloads folder:
 $before$after"
@@ -117,6 +116,6 @@ grep -qxF $'Static\t无法加载系统库 comdlg32.dll' <<<"$report" ||
 key Return
 wait_for_setup
 [ "$EXIT_CODE" = 255 ] || fail "the fatal error ended the program with $EXIT_CODE, not -1"
-[ -z "$(cd "$DOWNLOADS" && ls -- *.loaded 2>/dev/null | grep -vxF "$LOADED_BY_WINE_AT_START.loaded")" ] ||
+[ -z "$(cd "$DOWNLOADS" && ls -- *.loaded 2>/dev/null)" ] ||
   fail "a planted library was loaded in place of the missing one"
 echo "2 passed, 0 failed"

@@ -6,6 +6,8 @@
 //                                 its own font, "fits" or "cut", and the sizes compared ("needs
 //                                 W x H, has W x H"); exit code 3 when a text is cut
 //   wine-probe size CAPTION       the window's outer size and its client area's, "W H CW CH"
+//   wine-probe dpisize CAPTION DPI the outer size the window asks for at DPI before it moves to a
+//                                 monitor of that scale (WM_GETDPISCALEDSIZE), "W H"
 //   wine-probe attributes PATH... the attributes of each file, as GetFileAttributesW gives them
 //   wine-probe press CAPTION TEXT presses the visible button named TEXT in every top-level window
 //                                 named CAPTION (other copies' too), at once; prints how many
@@ -125,6 +127,35 @@ int PrintSize(const wchar_t* caption) {
   return 0;
 }
 
+int PrintDpiScaledSize(const wchar_t* caption, const wchar_t* dpi) {
+  HWND window = FindWindowW(nullptr, caption);
+  if (window == nullptr) {
+    std::fprintf(stderr, "wine-probe: no window named so\n");
+    return 1;
+  }
+  // The message carries a pointer into the setup program's own memory: the size is written
+  // there and read back from it.
+  SIZE size{};
+  const UINT value = static_cast<UINT>(_wtoi(dpi));
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  const HANDLE target =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+  if (target == nullptr) return 1;
+  void* remote = VirtualAllocEx(target, nullptr, sizeof size, MEM_COMMIT, PAGE_READWRITE);
+  DWORD_PTR answer = 0;
+  const bool answered =
+      remote != nullptr &&
+      SendMessageTimeoutW(window, 0x02E4 /* WM_GETDPISCALEDSIZE */, MAKEWPARAM(value, value),
+                          reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000, &answer) &&
+      answer != 0 && ReadProcessMemory(target, remote, &size, sizeof size, nullptr);
+  if (remote != nullptr) VirtualFreeEx(target, remote, 0, MEM_RELEASE);
+  CloseHandle(target);
+  if (!answered) return 1;
+  std::printf("%ld %ld\n", size.cx, size.cy);
+  return 0;
+}
+
 int PrintTexts(const wchar_t* caption) {
   HWND window = FindWindowW(nullptr, caption);
   if (window == nullptr) {
@@ -200,6 +231,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"hold" && argc == 5) return Hold(argv[2], argv[3], argv[4]);
   if (command == L"fits" && argc == 3) return PrintFits(argv[2]);
   if (command == L"size" && argc == 3) return PrintSize(argv[2]);
+  if (command == L"dpisize" && argc == 4) return PrintDpiScaledSize(argv[2], argv[3]);
   if (command == L"attributes" && argc > 2) {
     return PrintAttributes(std::vector<const wchar_t*>(argv + 2, argv + argc));
   }

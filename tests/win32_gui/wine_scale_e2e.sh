@@ -57,6 +57,11 @@ for dpi in 120 144 192; do
     fail "$dpi dpi: the X window is $WIDTH x $HEIGHT, Windows says $width x $height"
   [ "$width" -gt "$client_width" ] && [ "$height" -gt "$client_height" ] ||
     fail "$dpi dpi: no frame around the client area: $width x $height"
+  # The size the window asks for before it moves to a monitor of this scale is the one whose client
+  # area is 501 x 290 scaled, to the pixel, as it has here.
+  asked=$(wine_run 'C:\wine-probe.exe' dpisize "$CAPTION" "$dpi" 2>/dev/null | tr -d '\r')
+  [ "$asked" = "$width $height" ] ||
+    fail "$dpi dpi: the window asks for $asked before a move, its size here is $width $height"
   check_fits "$dpi dpi, welcome page" VelomarkV1.511 24
   shot 1-welcome
   key Return
