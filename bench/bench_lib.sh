@@ -25,14 +25,60 @@ spread() {
     "${q[2]}" "${q[1]}"
 }
 
+# Whether VALUE meets its aim "<= AIM": prints "met", or "MISSED" and how far. A miss is also
+# written to the run's summary ($BENCH_SUMMARY, when set): within the noise when the aim still
+# lies inside the middle half of the pairs (LOW, the first quartile, is at or below it), beyond
+# the noise when the whole middle half misses it, which fails `./dev bench`. A figure without
+# pairs, such as a size, passes its value as LOW.
+#   verdict NAME VALUE AIM LOW
+verdict() {
+  if awk -v v="$2" -v a="$3" 'BEGIN { exit !(v <= a) }'; then
+    printf "met"
+    return
+  fi
+  local how="within the noise"
+  if awk -v l="$4" -v a="$3" 'BEGIN { exit !(l > a) }'; then how="beyond the noise"; fi
+  printf "MISSED, %s" "$how"
+  printf '%s: %s against an aim of <= %s, missed %s\n' "$1" "$2" "$3" "$how" \
+    >>"${BENCH_SUMMARY:-/dev/null}"
+}
+
 # The ratio of the medians of two series measured alternately (one number per line), its aim (or
-# "-" for a figure with no aim) and its spread:
+# "-" for a figure with no aim) with the verdict, and its spread:
 #   report_ratio RATIO_NAME FILE PEER_FILE AIM
 report_ratio() {
-  awk -v ratio="$1" -v value="$(median <"$2")" -v peer="$(median <"$3")" -v aim="$4" 'BEGIN {
-    printf "ratio %s: %.2f (%s)", ratio, value / peer, aim == "-" ? "no aim: for comparison" : "aim: <= " aim
-  }'
-  spread "$2" "$3"
+  local value q
+  value=$(awk -v a="$(median <"$2")" -v b="$(median <"$3")" 'BEGIN { printf "%.2f", a / b }')
+  read -ra q < <(pair_ratios "$2" "$3" | quartiles)
+  if [ "$4" = - ]; then
+    printf "ratio %s: %s (no aim: for comparison)" "$1" "$value"
+  else
+    printf "ratio %s: %s (aim: <= %s, %s)" "$1" "$value" "$4" \
+      "$(verdict "ratio $1" "$value" "$4" "${q[0]}")"
+  fi
+  printf "; the %d pairs' ratios: middle half %s to %s, median %s\n" "$(wc -l <"$2")" "${q[0]}" \
+    "${q[2]}" "${q[1]}"
+}
+
+# The order of round ROUND (from 0) of the names given: each round starts one further along
+# (A B C, B C A, C A B), so that no program always runs right after the same one.
+#   rotation ROUND NAME...
+rotation() {
+  local round=$1
+  shift
+  local names=("$@") i
+  for ((i = 0; i < ${#names[@]}; i++)); do echo "${names[(round + i) % ${#names[@]}]}"; done
+}
+
+# How long a command took as a whole process, from this shell, in microseconds. A run that fails
+# is never a time: it ends the benchmark.
+#   lasted COMMAND [ARGUMENT...]
+lasted() {
+  local start end
+  start=$(microseconds)
+  "$@" >/dev/null || { echo "bench: $* failed" >&2; return 1; }
+  end=$(microseconds)
+  echo $((end - start))
 }
 
 # Prints the medians of two series measured alternately (microseconds, one per line) and the

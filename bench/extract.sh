@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Extraction speed and memory, against a release build in BUILD_DIR:
 #  - the payload archive extracted by zip-extract, bsdtar -x (libarchive, zlib: the fastest peer
-#    here) and Info-ZIP unzip -o -q, alternating in one run, each over its own previous output;
-#    medians as ratios to bsdtar (aim: zip-extract <= 0.90), with their spread;
+#    here) and Info-ZIP unzip -o -q, in turn in one run (each round starting one further along),
+#    each over its own previous output and each required to succeed; medians as ratios to bsdtar
+#    (aim: zip-extract <= 0.90), with their spread;
 #  - the peak resident memory of zip-extract for one 10 MB member and one 1 GiB member (aim:
 #    within 1 MiB of each other), measured alternately MEMORY_RUNS times, with the spread.
 #   bench/extract.sh BUILD_DIR        RUNS=30 and MEMORY_RUNS=3 by default
@@ -26,29 +27,49 @@ trap 'rm -rf "$work/out"' EXIT
 source "$(dirname "$0")/bench_lib.sh"
 run_tool() {  # TOOL: one extraction of the payload into the tool's own folder
   case $1 in
-    zip-extract) "$ZIP_EXTRACT" "$payload" "$work/out/zip-extract" >/dev/null ;;
+    zip-extract) "$ZIP_EXTRACT" "$payload" "$work/out/zip-extract" >"$work/out/result" ;;
     bsdtar) bsdtar -x -f "$payload" -C "$work/out/bsdtar" ;;
     unzip) unzip -o -q "$payload" -d "$work/out/unzip" ;;
   esac
 }
+# Every run must have done the whole work: bsdtar and unzip say so by their exit status (which ends
+# the script otherwise), zip-extract by its last line, 1 for a whole extraction. Read after the
+# time is taken, so that the check costs neither side.
+succeeded() {  # TOOL
+  [ "$1" != zip-extract ] || [ "$(tail -n 1 "$work/out/result")" = 1 ] ||
+    { echo "bench/extract.sh: zip-extract failed" >&2; return 1; }
+}
 tools=(zip-extract bsdtar unzip)
 mkdir -p "$work/out/bsdtar"
-for tool in "${tools[@]}"; do run_tool "$tool"; done  # warm the caches; later runs replace files
-for _ in $(seq "$RUNS"); do
-  for tool in "${tools[@]}"; do
+for tool in "${tools[@]}"; do  # warm the caches; later runs replace files
+  run_tool "$tool"
+  succeeded "$tool"
+done
+for round in $(seq 0 $((RUNS - 1))); do
+  for tool in $(rotation "$round" "${tools[@]}"); do
     start=$(microseconds)
     run_tool "$tool"
-    echo $(($(microseconds) - start)) >>"$work/out/$tool.times"
+    end=$(microseconds)
+    succeeded "$tool"
+    echo $((end - start)) >>"$work/out/$tool.times"
   done
 done
 times=$work/out
 awk -v runs="$RUNS" -v size="$(stat -c %s "$payload")" 'BEGIN {
-  printf "extracting the payload (%.1f MB archive), median of %d runs each, alternating:\n", size / 1e6, runs
+  printf "extracting the payload (%.1f MB archive), median of %d runs each, in turn:\n", size / 1e6, runs
 }'
-row() {  # LABEL TOOL [AIM]: the tool's median, its ratio to bsdtar's and that ratio's spread
-  awk -v label="$1" -v t="$(median <"$times/$2.times")" -v b="$(median <"$times/bsdtar.times")" \
-    -v aim="${3:-}" 'BEGIN { printf "  %-12s  %6.1f ms   %.2f x bsdtar%s", label, t / 1000, t / b, aim == "" ? "" : " (aim: <= " aim ")" }'
-  spread "$times/$2.times" "$times/bsdtar.times"
+row() {  # LABEL TOOL [AIM]: the tool's median, its ratio to bsdtar's with its verdict and spread
+  local value q aim=
+  value=$(awk -v t="$(median <"$times/$2.times")" -v b="$(median <"$times/bsdtar.times")" \
+    'BEGIN { printf "%.2f", t / b }')
+  read -ra q < <(pair_ratios "$times/$2.times" "$times/bsdtar.times" | quartiles)
+  if [ -n "${3:-}" ]; then
+    aim=" (aim: <= $3, $(verdict "extraction $2 / bsdtar" "$value" "$3" "${q[0]}"))"
+  fi
+  awk -v label="$1" -v t="$(median <"$times/$2.times")" -v value="$value" -v aim="$aim" \
+    'BEGIN { printf "  %-12s  %6.1f ms   %s x bsdtar%s", label, t / 1000, value, aim }'
+  printf "; the %d pairs' ratios: middle half %s to %s, median %s\n" "$RUNS" "${q[0]}" "${q[2]}" \
+    "${q[1]}"
 }
 row zip-extract zip-extract 0.90
 awk -v b="$(median <"$times/bsdtar.times")" 'BEGIN { printf "  bsdtar -x     %6.1f ms   1.00\n", b / 1000 }'
@@ -74,11 +95,15 @@ for _ in $(seq "$MEMORY_RUNS"); do
 done
 small=$(median <"$work/out/small.peaks")
 large=$(median <"$work/out/large.peaks")
-awk -v s="$small" -v l="$large" -v runs="$MEMORY_RUNS" 'BEGIN {
+# How far apart the two peaks are, either way, in MiB: each pair's and the medians'.
+paste -d ' ' "$work/out/large.peaks" "$work/out/small.peaks" |
+  awk '{ d = ($1 - $2) / 1024; print d < 0 ? -d : d }' >"$work/out/differences"
+apart=$(awk -v s="$small" -v l="$large" 'BEGIN { d = (l - s) / 1024; printf "%.2f", d < 0 ? -d : d }')
+read -ra q < <(quartiles <"$work/out/differences")
+awk -v s="$small" -v l="$large" -v runs="$MEMORY_RUNS" \
+  -v verdict="$(verdict "peak memory, 1 GiB member beside 10 MB member" "$apart" 1.00 "${q[0]}")" 'BEGIN {
   printf "peak resident memory of zip-extract (median of %d, alternating):\n", runs
   printf "  one 10 MB member    %6.2f MiB\n", s / 1024
-  printf "  one 1 GiB member    %6.2f MiB   %+.2f MiB (aim: within 1 MiB)", l / 1024, (l - s) / 1024
+  printf "  one 1 GiB member    %6.2f MiB   %+.2f MiB (aim: within 1.00 MiB, %s)", l / 1024, (l - s) / 1024, verdict
 }'
-paste -d ' ' "$work/out/large.peaks" "$work/out/small.peaks" | awk '{print ($1 - $2) / 1024}' |
-  sort -g | awk -v runs="$MEMORY_RUNS" '{a[NR] = $1} END {
-    printf "; the %d pairs'"'"' differences: %+.2f to %+.2f MiB\n", runs, a[1], a[NR] }'
+printf "; the %d pairs' differences: middle half %s to %s MiB\n" "$MEMORY_RUNS" "${q[0]}" "${q[2]}"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A whole installation (temporary archive, extraction, shortcut, launcher) through the worker's
-# code, beside `cp` of the archive followed by `bsdtar -x`, alternating in one run, each over its
-# own previous output. Prints the medians and their ratio (aim: <= 0.70).
+# code in a process of its own (install-once), beside `cp` of the archive followed by `bsdtar -x`,
+# in turn in one run, each over its own previous output. Both sides are timed from this shell
+# around their whole processes (start, dynamic linking, exit), and every run must succeed. Prints
+# the medians and their ratio (aim: <= 0.70).
 set -euo pipefail
 BUILD=$(readlink -f "${1:?usage: bench/install.sh BUILD_DIR}")
 RUNS=${RUNS:-30}
@@ -17,6 +19,8 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config TMPDIR=$work/tmp XDG_RUNTIME_DIR=$work/runtime
 
 source "$(dirname "$0")/bench_lib.sh"
+# install-once exits 0 only when the installation succeeded.
+setup_once() { lasted "$INSTALL_ONCE" "$work/setup"; }
 peer_once() {
   local start end
   start=$(microseconds)
@@ -26,10 +30,10 @@ peer_once() {
   echo $((end - start))
 }
 
-"$INSTALL_ONCE" "$work/setup" >/dev/null && peer_once >/dev/null  # warm up
-for _ in $(seq "$RUNS"); do
-  "$INSTALL_ONCE" "$work/setup" >>"$work/setup.times"
-  peer_once >>"$work/peer.times"
+setup_once >/dev/null  # warm up
+peer_once >/dev/null
+for round in $(seq 0 $((RUNS - 1))); do
+  for side in $(rotation "$round" setup peer); do "${side}_once" >>"$work/$side.times"; done
 done
-report_pair "whole installation" "$RUNS" worker "$work/setup.times" "cp + bsdtar -x" \
-  "$work/peer.times" "worker / (cp + bsdtar)" 0.70
+report_pair "whole installation, whole processes" "$RUNS" install-once "$work/setup.times" \
+  "cp + bsdtar -x" "$work/peer.times" "worker / (cp + bsdtar)" 0.70

@@ -2,8 +2,9 @@
 # Start-up time: from process start to the window being shown, for velomark-setup, for the same
 # work done by a plain Qt program (bench/same_work.cpp: the first page's window, texts, fonts,
 # colours and pictures, the toolkit's Chinese translation, the same screen-reader roles) and for a
-# bare Qt window of the same size, alternating in one run under one Xvfb. Prints the medians and
-# the ratios to the same work (the aim) and to the bare window (for comparison), with their spread.
+# bare Qt window of the same size, in turn in one run under one Xvfb (each round starting one
+# further along). Prints the medians and the ratios to the same work (the aim) and to the bare
+# window (for comparison), with their spread.
 set -euo pipefail
 BUILD=$1
 RUNS=${RUNS:-30}  # a start is short and noisy: more rounds than elsewhere
@@ -24,11 +25,10 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 source "$(dirname "$0")/bench_lib.sh"
 programs=("$SETUP" "$SAME_WORK" "$BARE")
 for program in "${programs[@]}"; do "$TIMER" "$program" >/dev/null; done  # warm the caches
-# Every other round in the opposite order, so that none always runs right after the same one.
-order=("${programs[@]}")
-for _ in $(seq "$RUNS"); do
-  for program in "${order[@]}"; do "$TIMER" "$program" >>"$work/$(basename "$program")"; done
-  order=("${order[2]}" "${order[1]}" "${order[0]}")
+for round in $(seq 0 $((RUNS - 1))); do
+  for program in $(rotation "$round" "${programs[@]}"); do
+    "$TIMER" "$program" >>"$work/$(basename "$program")"
+  done
 done
 awk -v runs="$RUNS" -v setup="$(median <"$work/velomark-setup")" \
   -v same="$(median <"$work/same-work")" -v bare="$(median <"$work/bare-window")" 'BEGIN {

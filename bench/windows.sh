@@ -3,11 +3,17 @@
 # (zlib, amd64-unicode, a directory page, an install page, a desktop shortcut):
 #   - size: velomark-setup.exe less its payload archive, beside an NSIS installer with no files;
 #   - start-up: from start to the first window shown, each program run from C: of one Wine prefix
-#     under one Xvfb;
+#     under one Xvfb, beside NSIS and beside the floor (floor-window.exe: a bare Win32 window of
+#     the wizard's size with a text and two buttons, the same resources and the same payload),
+#     which is what any Win32 program pays under this Wine;
 #   - installation: the worker's code without the window (install-once.exe) beside the NSIS
-#     installer run silently, each over its own previous output.
-# Timed runs alternate, under one wineserver that is kept running, so that neither pays its start.
-# Prints the figures and their ratios.
+#     installer run silently, each over its own previous output. This leans our way: install-once
+#     loads no window library, while the NSIS installer is its whole program, which brings up its
+#     window libraries before it installs silently. How much, the NSIS installer without files
+#     run silently shows beside them (for comparison).
+# Timed runs go in turn, each round starting one further along, under one wineserver that is kept
+# running, so that none pays its start; every run must succeed. Prints the figures, their ratios
+# and whether each aim is met.
 #   bench/windows.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
 usage="usage: bench/windows.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR"
@@ -17,6 +23,7 @@ RUNS=${RUNS:-15}
 TIMER=$LINUX_BUILD/bench/map-timer
 SETUP=$WINDOWS_BUILD/app/velomark-setup.exe
 INSTALL_ONCE=$WINDOWS_BUILD/bench/install-once.exe
+FLOOR=$WINDOWS_BUILD/bench/floor-window.exe
 payload=$(sed -n 's/^VELOMARK_PAYLOAD:FILEPATH=//p' "$WINDOWS_BUILD/CMakeCache.txt")
 [ -n "$payload" ] || payload=$WINDOWS_BUILD/resources/payload.zip
 
@@ -66,10 +73,13 @@ echo "peer: NSIS $nsis_version installers (zlib, amd64-unicode), made in this ru
 setup_size=$(stat -c %s "$SETUP")
 payload_size=$(stat -c %s "$payload")
 empty_size=$(stat -c %s "$work/nsis/empty.exe")
+overhead=$(awk -v s="$setup_size" -v p="$payload_size" -v n="$empty_size" \
+  'BEGIN { printf "%.2f", (s - p) / n }')
 awk -v s="$setup_size" -v p="$payload_size" -v n="$empty_size" 'BEGIN {
   printf "size without the payload: velomark-setup.exe %d - payload %d = %d bytes; NSIS installer without files %d bytes\n", s, p, s - p, n
-  printf "ratio velomark-setup overhead / NSIS: %.2f (aim: <= 4.00); no spread: sizes, not times\n", (s - p) / n
 }'
+printf "ratio velomark-setup overhead / NSIS: %s (aim: <= 4.00, %s); no spread: sizes, not times\n" \
+  "$overhead" "$(verdict "size without the payload / NSIS" "$overhead" 4.00 "$overhead")"
 
 # One private X server and one Wine prefix, made for this run, whose server stays up throughout.
 mkfifo "$work/display"
@@ -91,33 +101,40 @@ timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog
 drive=$WINEPREFIX/drive_c
 cp "$SETUP" "$drive/velomark-setup.exe"
 cp "$INSTALL_ONCE" "$drive/install-once.exe"
+cp "$FLOOR" "$drive/floor-window.exe"
 cp "$work/nsis/setup.exe" "$drive/nsis-setup.exe"
+cp "$work/nsis/empty.exe" "$drive/nsis-empty.exe"
 
 # map-timer ends each program once its window is shown.
-shown() { timeout -k 5 60 "$TIMER" "$wine" "$1"; }
+shown() { timeout -k 5 60 "$TIMER" "$wine" "C:\\$1.exe"; }
 # Warm-up: the first window on the X server also starts Wine's desktop process.
-shown 'C:\velomark-setup.exe' >/dev/null
-shown 'C:\nsis-setup.exe' >/dev/null
-for _ in $(seq "$RUNS"); do
-  shown 'C:\velomark-setup.exe' >>"$work/setup.start"
-  shown 'C:\nsis-setup.exe' >>"$work/nsis.start"
+starters=(velomark-setup floor-window nsis-setup)
+for program in "${starters[@]}"; do shown "$program" >/dev/null; done
+for round in $(seq 0 $((RUNS - 1))); do
+  for program in $(rotation "$round" "${starters[@]}"); do
+    shown "$program" >>"$work/$program.start"
+  done
 done
-report_pair "start-up to window shown under Wine" "$RUNS" velomark-setup.exe "$work/setup.start" \
-  "NSIS installer" "$work/nsis.start" "velomark-setup / NSIS" 0.80
+awk -v runs="$RUNS" -v setup="$(median <"$work/velomark-setup.start")" \
+  -v floor="$(median <"$work/floor-window.start")" -v nsis="$(median <"$work/nsis-setup.start")" 'BEGIN {
+  printf "start-up to window shown under Wine (median of %d): velomark-setup.exe %.1f ms, Win32 floor %.1f ms, NSIS installer %.1f ms\n", runs, setup / 1000, floor / 1000, nsis / 1000
+}'
+report_ratio "velomark-setup / Win32 floor" "$work/velomark-setup.start" "$work/floor-window.start" 1.10
+report_ratio "velomark-setup / NSIS" "$work/velomark-setup.start" "$work/nsis-setup.start" 0.80
+report_ratio "Win32 floor / NSIS" "$work/floor-window.start" "$work/nsis-setup.start" -
 
 # From start to exit, each program a process of its own.
-lasted() {
-  local start end
-  start=$(microseconds)
-  timeout -k 5 120 "$wine" "$@" >/dev/null
-  end=$(microseconds)
-  echo $((end - start))
+install() {
+  case $1 in
+    setup) lasted timeout -k 5 120 "$wine" 'C:\install-once.exe' 'C:\bench\setup' ;;
+    nsis) lasted timeout -k 5 120 "$wine" 'C:\nsis-setup.exe' /S '/D=C:\bench\nsis' ;;
+    nsis-empty) lasted timeout -k 5 120 "$wine" 'C:\nsis-empty.exe' /S '/D=C:\bench\empty' ;;
+  esac
 }
-lasted 'C:\install-once.exe' 'C:\bench\setup' >/dev/null  # warm-up
-lasted 'C:\nsis-setup.exe' /S '/D=C:\bench\nsis' >/dev/null
-for _ in $(seq "$RUNS"); do
-  lasted 'C:\install-once.exe' 'C:\bench\setup' >>"$work/setup.install"
-  lasted 'C:\nsis-setup.exe' /S '/D=C:\bench\nsis' >>"$work/nsis.install"
+installers=(setup nsis nsis-empty)
+for side in "${installers[@]}"; do install "$side" >/dev/null; done  # warm-up
+for round in $(seq 0 $((RUNS - 1))); do
+  for side in $(rotation "$round" "${installers[@]}"); do install "$side" >>"$work/$side.install"; done
 done
 # Both did the whole work: the payload's files and a shortcut each.
 (cd "$work/nsis/files" && find . -type f) | while read -r file; do
@@ -131,3 +148,6 @@ for shortcut in 'VelomarkV1.511.lnk' 'VelomarkV1.511 NSIS.lnk'; do
 done
 report_pair "whole installation under Wine" "$RUNS" install-once.exe "$work/setup.install" \
   "NSIS installer /S" "$work/nsis.install" "worker / NSIS" 0.80
+awk -v empty="$(median <"$work/nsis-empty.install")" 'BEGIN {
+  printf "for comparison, what NSIS pays before and after its files (the installer without files /S): %.1f ms\n", empty / 1000
+}'

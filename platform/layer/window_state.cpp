@@ -78,6 +78,7 @@ WindowState::WindowState(const WindowDescription& window) : description(&window)
     state.width = control.width;
     state.height = control.height;
     state.dialog_file_name = control.text;
+    state.text = control.text;
     if (control.type == ControlType::kTabPanel) page_count = std::max(1, control.page_count);
     controls.push_back(std::move(state));
   }
@@ -130,6 +131,7 @@ void SortInTabOrder(std::vector<const ControlState*>& controls) {
 void ShowPage(WindowState& window, LiveControls& live, int page) {
   window.current_page = std::clamp(page, 0, window.page_count - 1);
   if (window.destroyed) return;
+  live.PageToShow(window.current_page);
   for (const ControlState& control : window.controls) {
     if (control.description->page == window.current_page) live.ApplyVisibility(control);
   }

@@ -29,6 +29,10 @@ struct ControlState {
   std::string tag;
   int mouse_pointer = 0;
   std::string dialog_file_name;  // common dialog, GBK
+  // A button's, label's or edit box's text (GBK) and a progress bar's position, for a realisation
+  // that makes a control only when its page first shows: the truth until the control exists.
+  std::string text;
+  int position = 0;
 };
 
 struct WindowState {
@@ -58,6 +62,9 @@ class LiveControls {
   virtual void ApplyGeometry(const ControlState& control) = 0;
   virtual void ApplyVisibility(const ControlState& control) = 0;  // as ShouldShow says
   virtual void ApplyDisabled(const ControlState& control) = 0;
+  // Before the controls of `page` are shown: a realisation that makes a page's controls only when
+  // the page first shows makes them now.
+  virtual void PageToShow(int /*page*/) {}
   virtual void PageShown() = 0;  // after the controls of a new page were shown
   // The types' own properties (index 8 up) other than the tab panel's page and the dialog's name.
   virtual int ReadOwnInteger(const ControlState& control, int index) = 0;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/win32/ole.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform::win32 {
@@ -16,8 +17,8 @@ namespace {
 class PropertyService {
  public:
   PropertyService() {
-    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IAccPropServices, reinterpret_cast<void**>(&service_)))) {
+    if (FAILED(CreateComInstance(CLSID_AccPropServices, IID_IAccPropServices,
+                                 reinterpret_cast<void**>(&service_)))) {
       service_ = nullptr;
     }
   }
@@ -47,6 +48,7 @@ std::wstring TextOf(HWND hwnd) {
 
 }  // namespace
 
+// Controls of pages not yet shown have no window to name; they are named when they are made.
 void NameControls(LoadedWindow& window) {
   window.named = true;
   PropertyService service;
@@ -58,7 +60,9 @@ void NameControls(LoadedWindow& window) {
     }
     if (description.labelled_by == 0) continue;
     if (const layer::ControlState* label = window.state.Find(description.labelled_by)) {
-      service.Name(live, TextOf(window.controls[window.state.IndexOf(*label)]));
+      HWND live_label = window.controls[window.state.IndexOf(*label)];
+      service.Name(live, live_label != nullptr ? TextOf(live_label)
+                                               : GbkToWide(label->text).value_or(std::wstring()));
     }
   }
 }

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/win32/ole.h"
+
 // Owners for COM: the initialisation of the calling thread and interface pointers.
 namespace platform {
 
@@ -11,9 +13,9 @@ namespace platform {
 // (S_FALSE, already initialised, counts: every success is balanced by one CoUninitialize).
 class ComApartment {
  public:
-  explicit ComApartment(DWORD model) noexcept : result_(CoInitializeEx(nullptr, model)) {}
+  explicit ComApartment(DWORD model) noexcept : result_(win32::InitialiseCom(model)) {}
   ~ComApartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
+    if (SUCCEEDED(result_)) win32::UninitialiseCom();
   }
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;

@@ -7,6 +7,7 @@
 #include "platform/win32/accessibility.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/window_parts.h"
 #include "platform/window.h"
 
 namespace platform::win32 {
@@ -22,6 +23,18 @@ std::string TextOf(HWND hwnd) {
 
 void SetText(HWND hwnd, const std::string& gbk) {
   SetWindowTextW(hwnd, GbkToWide(gbk).value_or(std::wstring()).c_str());
+}
+
+// A type's own values are stored as well as shown: the stored ones are the truth until the
+// control is made, when its page first shows.
+bool HasText(const layer::ControlState& control, int index) {
+  const ControlType type = control.description->type;
+  return (type == ControlType::kEditBox && index == kEditBoxText) ||
+         (type == ControlType::kButton && index == kButtonCaption) ||
+         (type == ControlType::kLabel && index == kLabelCaption);
+}
+bool IsPosition(const layer::ControlState& control, int index) {
+  return control.description->type == ControlType::kProgressBar && index == kProgressBarPosition;
 }
 
 }  // namespace
@@ -51,6 +64,10 @@ void Win32Controls::ApplyDisabled(const layer::ControlState& control) {
   if (HWND hwnd = Live(control)) EnableWindow(hwnd, control.disabled ? FALSE : TRUE);
 }
 
+void Win32Controls::PageToShow(int page) {
+  MakeControlsOf(window_, page);
+}
+
 void Win32Controls::PageShown() {
   KeepSomethingFocused(window_);
   if (HWND panel = window_.PanelWindow())
@@ -58,49 +75,39 @@ void Win32Controls::PageShown() {
 }
 
 int Win32Controls::ReadOwnInteger(const layer::ControlState& control, int index) {
+  if (!IsPosition(control, index)) return 0;
   HWND hwnd = Live(control);
-  if (hwnd != nullptr && control.description->type == ControlType::kProgressBar &&
-      index == kProgressBarPosition) {
-    return static_cast<int>(SendMessageW(hwnd, PBM_GETPOS, 0, 0));
-  }
-  return 0;
+  return hwnd == nullptr ? control.position
+                         : static_cast<int>(SendMessageW(hwnd, PBM_GETPOS, 0, 0));
 }
 
 std::string Win32Controls::ReadOwnText(const layer::ControlState& control, int index) {
+  if (!HasText(control, index)) return {};
   HWND hwnd = Live(control);
-  if (hwnd == nullptr) return {};
-  const ControlType type = control.description->type;
-  if ((type == ControlType::kEditBox && index == kEditBoxText) ||
-      (type == ControlType::kButton && index == kButtonCaption) ||
-      (type == ControlType::kLabel && index == kLabelCaption)) {
-    return TextOf(hwnd);
-  }
-  return {};
+  return hwnd == nullptr ? control.text : TextOf(hwnd);  // the user may have typed meanwhile
 }
 
 void Win32Controls::WriteOwnInteger(const layer::ControlState& control, int index, int value) {
-  HWND hwnd = Live(control);
-  if (hwnd != nullptr && control.description->type == ControlType::kProgressBar &&
-      index == kProgressBarPosition) {
-    SendMessageW(hwnd, PBM_SETPOS,
-                 static_cast<WPARAM>(std::clamp(std::clamp(value, 0, 32767), 0, 100)), 0);
+  if (!IsPosition(control, index)) return;
+  // The bar's range is 0 to 100; a position is a 16-bit value first.
+  const int position = std::clamp(std::clamp(value, 0, 32767), 0, 100);
+  window_.state.controls[window_.state.IndexOf(control)].position = position;
+  if (HWND hwnd = Live(control)) {
+    SendMessageW(hwnd, PBM_SETPOS, static_cast<WPARAM>(position), 0);
     UpdateWindow(hwnd);
   }
 }
 
 void Win32Controls::WriteOwnText(const layer::ControlState& control, int index,
                                  const std::string& value) {
+  if (!HasText(control, index)) return;
+  window_.state.controls[window_.state.IndexOf(control)].text = value;
   HWND hwnd = Live(control);
   if (hwnd == nullptr) return;
-  const ControlType type = control.description->type;
-  if ((type == ControlType::kEditBox && index == kEditBoxText) ||
-      (type == ControlType::kButton && index == kButtonCaption) ||
-      (type == ControlType::kLabel && index == kLabelCaption)) {
-    SetText(hwnd, value);
-    if (type == ControlType::kLabel) LabelCaptionChanged(window_, control);
-    InvalidateRect(hwnd, nullptr, TRUE);
-    UpdateWindow(hwnd);
-  }
+  SetText(hwnd, value);
+  if (control.description->type == ControlType::kLabel) LabelCaptionChanged(window_, control);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  UpdateWindow(hwnd);
 }
 
 }  // namespace platform::win32

@@ -12,6 +12,7 @@ class Win32Controls final : public layer::LiveControls {
   void ApplyGeometry(const layer::ControlState& control) override;
   void ApplyVisibility(const layer::ControlState& control) override;
   void ApplyDisabled(const layer::ControlState& control) override;
+  void PageToShow(int page) override;
   void PageShown() override;
   int ReadOwnInteger(const layer::ControlState& control, int index) override;
   std::string ReadOwnText(const layer::ControlState& control, int index) override;

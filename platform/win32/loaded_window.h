@@ -30,7 +30,7 @@ struct ScalablePicture {
 
 // The one window the program loads: the stored values every realisation keeps, and the live
 // Windows controls beside them, one per control in the description's order (null for the two
-// components). Lives on the window thread.
+// components and for the controls of pages not yet shown). Lives on the window thread.
 struct LoadedWindow {
   explicit LoadedWindow(const WindowDescription& description) : state(description) {}
 
@@ -43,7 +43,8 @@ struct LoadedWindow {
   Icon icon;
   ScalablePicture background;                           // blended, stretched when drawn
   std::vector<std::unique_ptr<ScalablePicture>> boxes;  // per control: a picture box's picture
-  bool named = false;  // the screen-reader names are given once the window shows
+  std::vector<bool> made_pages;  // the window's own controls, then each page's: made yet
+  bool named = false;            // the screen-reader names are given once the window shows
 
   HBRUSH FaceBrush() const { return static_cast<HBRUSH>(face_brush.get()); }
   HWND PanelWindow();

@@ -7,6 +7,8 @@
 
 #include "platform/process_internal.h"
 #include "platform/win32/fatal_error_owner.h"
+#include "platform/win32/ole.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -31,19 +33,19 @@ std::wstring ExecutablePath() {
 
 }  // namespace
 
-// The current directory becomes the executable's folder, and OLE is initialised for the main
-// thread, as the shell's objects and the common dialogs expect.
+// The current directory becomes the executable's folder. OLE comes later, once the window is up.
 void SystemStartUp() {
   const std::wstring executable = ExecutablePath();
   const std::size_t separator = executable.find_last_of(L"\\/");
   if (separator != std::wstring::npos) {
     SetCurrentDirectoryW(executable.substr(0, separator + 1).c_str());
   }
-  if (!ole_initialised) ole_initialised = SUCCEEDED(OleInitialize(nullptr));
 }
 
 void SystemShutDown() noexcept {
-  if (ole_initialised) OleUninitialize();
+  if (ole_initialised) {
+    win32::SystemFunction<decltype(OleUninitialize)>(L"ole32.dll", "OleUninitialize")();
+  }
   ole_initialised = false;
 }
 
@@ -62,6 +64,12 @@ void ReportFatalErrorByDefault(const std::string& message_gbk) {
 }
 
 namespace win32 {
+
+void InitialiseOleOnce() {
+  if (ole_initialised) return;
+  ole_initialised =
+      SUCCEEDED(SystemFunction<decltype(OleInitialize)>(L"ole32.dll", "OleInitialize")(nullptr));
+}
 
 void SetFatalErrorOwner(FatalErrorOwner owner) noexcept {
   fatal_error_owner.store(owner);

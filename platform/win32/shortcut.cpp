@@ -37,8 +37,7 @@ int CreateShortcut(const char* shortcut_file, const char* target, const char* de
   // after the objects below are released.
   const ComApartment apartment(COINIT_APARTMENTTHREADED);
   ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              link.Receive()))) {
+  if (FAILED(win32::CreateComInstance(CLSID_ShellLink, IID_IShellLinkW, link.Receive()))) {
     return 0;
   }
   const ComPtr<IPersistFile> persist = link.As<IPersistFile>(IID_IPersistFile);

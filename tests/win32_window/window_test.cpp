@@ -20,6 +20,7 @@
 #include "platform/text_codec.h"
 #include "platform/win32/loaded_window.h"
 #include "platform/win32/window_layer.h"
+#include "platform/win32/window_parts.h"
 #include "platform/win32/window_thread.h"
 #include "tests/win32_gui/text_fit.h"
 #include "tests/window/recording_handlers.h"
@@ -167,12 +168,27 @@ TEST_F(Win32WindowTest, TabVisitsThePageTopToBottomThenTheWindowsOwnButton) {
   }
 }
 
-TEST_F(Win32WindowTest, EscapeClosesTheWindowOnEveryPage) {
-  ShowPage(2);
-  Press(按钮2, VK_ESCAPE);
+// Esc closes the window from every page, with the focus where a user would have it there.
+struct EscapeCase {
+  int page;
+  ControlId focus;
+};
+class Win32EscapeTest : public Win32WindowTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(Win32EscapeTest, EscapeClosesTheWindow) {
+  ShowPage(GetParam().page);
+  Press(GetParam().focus, VK_ESCAPE);
   EXPECT_TRUE(CurrentWindow()->state.destroyed);
   EXPECT_FALSE(IsWindow(CurrentWindow()->window));
+  EXPECT_EQ(HandlerCalls()["OnCancelClicked"], 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, Win32EscapeTest,
+                         ::testing::Values(EscapeCase{0, 按钮1}, EscapeCase{1, 编辑框1},
+                                           EscapeCase{2, 按钮2}, EscapeCase{3, 按钮2}),
+                         [](const ::testing::TestParamInfo<EscapeCase>& info) {
+                           return "Page" + std::to_string(info.param.page);
+                         });
 
 // While the installation runs, Cancel is disabled; had it the focus, nothing has it then, and the
 // system gives the window its keys as system keys. Esc must still close; Alt+Esc is not Esc.
@@ -191,19 +207,62 @@ TEST_F(Win32WindowTest, EscapeClosesWhenTheFocusedButtonWasDisabled) {
 }
 
 TEST_F(Win32WindowTest, TextsAndPositionsReadBackAsWritten) {
+  ShowPage(1);
   WriteProperty(SetupWindow, 编辑框1, platform::kEditBoxText, Gbk("D:\\安装 目录").c_str());
   EXPECT_EQ(ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText).Get(),
             Gbk("D:\\安装 目录"));
+  SetWindowTextW(Live(编辑框1), L"E:\\\u76EE\u5F55");  // typed by the user
+  EXPECT_EQ(ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText).Get(),
+            Gbk("E:\\目录"));
   WriteProperty(SetupWindow, 编辑框1, platform::kEditBoxText, Text());
   EXPECT_TRUE(ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText).IsNull());
   WriteProperty(SetupWindow, 按钮2, platform::kButtonCaption, Gbk("完成").c_str());
   wchar_t caption[16]{};
   GetWindowTextW(Live(按钮2), caption, 16);
   EXPECT_EQ(std::wstring(caption), L"\u5B8C\u6210");
+  ShowPage(2);
   for (const auto& [written, shown] : {std::pair{150, 100}, {-5, 0}, {20, 20}}) {
     WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, written);
     EXPECT_EQ(SendMessageW(Live(进度条1), PBM_GETPOS, 0, 0), shown) << written;
   }
+}
+
+// Only the first page's controls are made at the start; each other page's when it first shows.
+// Until then what was written to them is what reads give back, and they are made with it.
+TEST_F(Win32WindowTest, WritesBeforeAPageIsMadeReadBackAndShowOnceItIs) {
+  for (ControlId later : {编辑框1, 按钮3, 进度条1, 标签7, 标签8}) {
+    EXPECT_EQ(Live(later), nullptr) << later;
+  }
+  WriteProperty(SetupWindow, 编辑框1, platform::kEditBoxText, Gbk("D:\\安装 目录").c_str());
+  EXPECT_EQ(ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText).Get(),
+            Gbk("D:\\安装 目录"));
+  WriteProperty(SetupWindow, 按钮3, platform::kPropertyDisabled, 1);
+  WriteProperty(SetupWindow, 按钮3, platform::kPropertyLeft, 100);
+  WriteProperty(SetupWindow, 标签7, platform::kLabelCaption, Gbk("复制文件").c_str());
+  EXPECT_EQ(ReadProperty<Text>(SetupWindow, 标签7, platform::kLabelCaption).Get(), Gbk("复制文件"));
+  for (const auto& [written, read] : {std::pair{150, 100}, {-5, 0}, {20, 20}}) {
+    WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, written);
+    EXPECT_EQ(ReadProperty<int>(SetupWindow, 进度条1, platform::kProgressBarPosition), read)
+        << written;
+  }
+  WriteProperty(SetupWindow, 标签8, platform::kPropertyVisible, 0);
+
+  ShowPage(1);
+  wchar_t text[32]{};
+  GetWindowTextW(Live(编辑框1), text, 32);
+  EXPECT_EQ(std::wstring(text), L"D:\\\u5B89\u88C5 \u76EE\u5F55");
+  EXPECT_FALSE(IsWindowEnabled(Live(按钮3)));
+  RECT install;
+  GetWindowRect(Live(按钮3), &install);
+  MapWindowPoints(nullptr, GetParent(Live(按钮3)), reinterpret_cast<POINT*>(&install), 2);
+  EXPECT_EQ(install.left, 100);
+  ShowPage(2);
+  GetWindowTextW(Live(标签7), text, 32);
+  EXPECT_EQ(std::wstring(text), L"\u590D\u5236\u6587\u4EF6");
+  EXPECT_EQ(SendMessageW(Live(进度条1), PBM_GETPOS, 0, 0), 20);
+  ShowPage(3);
+  EXPECT_EQ(Shown().count("标签8"), 0u);
+  EXPECT_EQ(Shown().count("标签9"), 1u);
 }
 
 TEST_F(Win32WindowTest, WritesFromAnotherThreadAreShownInOrderBeforeTheyReturn) {
@@ -291,6 +350,35 @@ void MoveToMonitorOfDpi(UINT dpi, const RECT& suggested) {
   platform::win32::ProcessPendingMessages();
 }
 
+// Places and font heights worked out by hand, so that a formula shared by the test and the layer
+// can't be wrong the same way in both: 标签2 lies at 95, 13, 185 x 40 with 24 px bold, 标签1 has
+// 19 px; each edge and height rounded to the nearest pixel, halves away from zero.
+TEST_F(Win32WindowTest, LiteralPlacesAndFontHeightsAtEachScale) {
+  struct ScaleRow {
+    UINT dpi;
+    const char* place;
+    LONG big_font;
+    LONG small_font;
+  };
+  const ScaleRow rows[] = {
+      {120, "119,16 - 350,66", -30, -24},  // 118.75, 16.25, 350, 66.25; 30, 23.75
+      {144, "143,20 - 420,80", -36, -29},  // 142.5, 19.5, 420, 79.5; 36, 28.5
+      {192, "190,26 - 560,106", -48, -38},
+  };
+  for (const ScaleRow& row : rows) {
+    SCOPED_TRACE(row.dpi);
+    MoveToMonitorOfDpi(row.dpi, RECT{0, 0, 1300, 800});
+    EXPECT_EQ(Describe(PlaceOf(Live(标签2))), row.place);
+    EXPECT_EQ(FontOf(Live(标签2)).lfHeight, row.big_font);
+    EXPECT_EQ(FontOf(Live(标签1)).lfHeight, row.small_font);
+  }
+  std::vector<platform::win32::GdiObject> fonts;
+  LOGFONTW twelve{};
+  GetObjectW(platform::win32::ControlFont(platform::Font{.pixel_height = 12}, 144, fonts),
+             sizeof twelve, &twelve);
+  EXPECT_EQ(twelve.lfHeight, -18);
+}
+
 TEST_F(Win32WindowTest, OnAMonitorOfAnotherScaleEveryControlAndFontIsScaled) {
   LOGFONTW stock{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
@@ -305,6 +393,8 @@ TEST_F(Win32WindowTest, OnAMonitorOfAnotherScaleEveryControlAndFontIsScaled) {
     SCOPED_TRACE(dpi);
     const RECT suggested{37 + static_cast<LONG>(dpi), 21, 37 + static_cast<LONG>(dpi) + 700, 421};
     MoveToMonitorOfDpi(dpi, suggested);
+    // The later pages are made at the first scale, when they first show, and laid out again.
+    for (int page = 3; page >= 0; --page) ShowPage(page);
     RECT outer;
     GetWindowRect(CurrentWindow()->window, &outer);
     EXPECT_EQ(Describe(outer), Describe(suggested)) << "the window takes the suggested rectangle";

@@ -50,6 +50,63 @@ TEST(Picture, DecodesAndBlendsEveryPixelOverTheBackground) {
             (std::vector<std::uint8_t>{255, 0, 0, 240, 240, 240, 119, 119, 247, 239, 239, 239}));
 }
 
+// The same pixels as an Adam7-interlaced PNG, through libpng's full writing interface (the
+// simplified one writes no interlacing).
+std::vector<unsigned char> EncodeInterlacedRgbaPng(const std::vector<unsigned char>& rgba,
+                                                   int width) {
+  const auto height = static_cast<png_uint_32>(rgba.size() / 4 / width);
+  std::vector<unsigned char> png;
+  png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(writer);
+  png_set_write_fn(
+      writer, &png,
+      [](png_structp w, png_bytep data, png_size_t length) {
+        auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(w));
+        out->insert(out->end(), data, data + length);
+      },
+      nullptr);
+  png_set_IHDR(writer, info, static_cast<png_uint_32>(width), height, 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    rows[y] = const_cast<png_bytep>(rgba.data()) + std::size_t{y} * width * 4;
+  }
+  png_set_rows(writer, info, rows.data());
+  png_write_png(writer, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&writer, &info);
+  return png;
+}
+
+// A picture is decoded a row at a time, an interlaced one whole: both give every pixel blended.
+TEST(Picture, PlainAndInterlacedPngsBlendAlike) {
+  constexpr int kWidth = 7;
+  constexpr int kHeight = 5;
+  std::vector<unsigned char> rgba;
+  std::vector<std::uint8_t> expected;
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    const std::array<std::uint8_t, 4> pixel{
+        static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i * 5),
+        static_cast<std::uint8_t>(i * 31), static_cast<std::uint8_t>(i * 73)};
+    rgba.insert(rgba.end(), pixel.begin(), pixel.end());
+    const platform::Colour face = platform::kButtonFace;
+    expected.push_back(BlendChannel(pixel[0], pixel[3], face.red));
+    expected.push_back(BlendChannel(pixel[1], pixel[3], face.green));
+    expected.push_back(BlendChannel(pixel[2], pixel[3], face.blue));
+  }
+  const std::pair<const char*, std::vector<unsigned char>> cases[] = {
+      {"plain", EncodeRgbaPng(rgba, kWidth)},
+      {"interlaced", EncodeInterlacedRgbaPng(rgba, kWidth)},
+  };
+  for (const auto& [name, png] : cases) {
+    SCOPED_TRACE(name);
+    const auto picture = platform::DecodeBlendedPicture(png, platform::kButtonFace);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->width, kWidth);
+    EXPECT_EQ(picture->height, kHeight);
+    EXPECT_EQ(picture->rgb, expected);
+  }
+}
+
 TEST(Picture, RefusesBytesThatAreNoPng) {
   const std::array<unsigned char, 12> junk{0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_FALSE(platform::DecodeBlendedPicture(junk, platform::kButtonFace).has_value());
