@@ -7,9 +7,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "tests/support/file_status.h"
+#include "tests/support/host_command.h"
 #include "tests/support/paths.h"
 #include "tests/support/temporary_folder.h"
 
@@ -112,17 +114,24 @@ TEST_F(FileLayer, CreateAlwaysRefusesFoldersAndReadersShare) {
 
 // A link at a file's name (planted in a shared or a user's folder) is replaced, and what it points
 // at stays as it was.
+// The link is made and looked at by the build machine's own tools (`ln -s`, `test -L`): under Wine,
+// whose files lie on the host's, mingw's library makes no symbolic links.
 TEST_F(FileLayer, ASymbolicLinkIsReplacedNeverWrittenThrough) {
+  using test_support::HostPath;
+  using test_support::RunHostCommand;
+  using test_support::StandardError;
   WriteFileBytes(At("target"), "outside");
-  std::error_code error;
-  fs::create_symlink(At("target"), At("link"), error);
-  if (error) GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
+  const auto host_test = [](std::vector<std::string> command) {
+    return RunHostCommand(command, StandardError::kInOutput).exit_status;
+  };
+  ASSERT_EQ(host_test({"ln", "-s", HostPath(At("target")), HostPath(At("link"))}), 0);
+  ASSERT_EQ(host_test({"test", "-L", HostPath(At("link"))}), 0);
   {
     File file = CreateAlways(At("link").c_str(), platform::kAttributeNormal);
     ASSERT_TRUE(file.IsOpen());
     ASSERT_TRUE(file.Write("inside", 6));
   }
-  EXPECT_FALSE(fs::is_symlink(At("link")));
+  EXPECT_NE(host_test({"test", "-L", HostPath(At("link"))}), 0) << "the link is still there";
   EXPECT_EQ(ReadFileBytes(At("link")), "inside");
   EXPECT_EQ(ReadFileBytes(At("target")), "outside");
 }

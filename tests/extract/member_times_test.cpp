@@ -87,9 +87,17 @@ TEST(FileTime, DosConversionAndBack) {
   EXPECT_FALSE(DosDateTimeToFileTime(zip_writer::DosDate(2023, 1, 1), 24 << 11));
   EXPECT_FALSE(DosDateTimeToFileTime(zip_writer::DosDate(2023, 1, 1), 30));  // second 60
 
-  const auto unix_time = platform::FileTimeToUnixTime(FileTime{platform::kUnixEpochTicks - 1});
-  EXPECT_EQ(unix_time.seconds, -1);
-  EXPECT_EQ(unix_time.nanoseconds, 999'999'900);
+  // Literal values, worked out apart from the code: 1970 is 11644473600 s after 1601, a tick is
+  // 100 ns.
+  EXPECT_EQ(UnixTimeToFileTime(0).ticks, 116'444'736'000'000'000);
+  EXPECT_EQ(UnixTimeToFileTime(1555583038).ticks, 132'000'566'380'000'000);
+  EXPECT_EQ(UnixTimeToFileTime(-1).ticks, 116'444'735'990'000'000);
+  const auto before = platform::FileTimeToUnixTime(FileTime{116'444'735'999'999'999});
+  EXPECT_EQ(before.seconds, -1);
+  EXPECT_EQ(before.nanoseconds, 999'999'900);
+  const auto later = platform::FileTimeToUnixTime(FileTime{132'000'566'381'234'567});
+  EXPECT_EQ(later.seconds, 1555583038);
+  EXPECT_EQ(later.nanoseconds, 123'456'700);
 }
 
 }  // namespace

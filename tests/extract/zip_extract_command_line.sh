@@ -6,6 +6,7 @@
 #   zip_extract_command_line.sh [--windows] ARCHIVE COMMAND...
 # COMMAND runs zip-extract (behind Wine with --windows, where paths are given on drive Z:).
 set -euo pipefail
+source "$(dirname "$0")/../support/unzip.sh"
 
 windows=false
 if [ "$1" = --windows ]; then
@@ -33,7 +34,7 @@ fi
 members=0
 while IFS= read -r member; do
   members=$((members + 1))
-  if ! cmp -s <(unzip -p "$archive" "$member") "$destination/$member"; then
+  if ! same_as_unzip "$archive" "$member" "$destination/$member"; then
     echo "$member differs from what unzip reads" >&2
     exit 1
   fi

@@ -3,6 +3,7 @@
 // faults.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own holding only the archive and the destination.
+// A folder of its own holding only the archive and the folders down to the destination.
 const fs::path& Sandbox() {
   static const fs::path sandbox = [] {
     std::string name = (fs::temp_directory_path() / "extract-fuzz-XXXXXX").string();
@@ -33,11 +34,22 @@ const fs::path& Sandbox() {
 
 }  // namespace
 
+// The destination lies this many folders below the sandbox, so that a member climbing out of it
+// by any number of levels up to this one still lands inside the sandbox, where it is seen.
+constexpr int kDepth = 6;
+
+bool Within(const fs::path& path, const fs::path& folder) {
+  const auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return end == folder.end();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fs::path archive = Sandbox() / "archive.zip";
-  const fs::path destination = Sandbox() / "dest";
+  fs::path destination = Sandbox();
+  for (int level = 0; level < kDepth; ++level) destination /= "level" + std::to_string(level);
+  destination /= "dest";
   std::error_code error;
-  fs::remove_all(destination, error);
+  fs::remove_all(Sandbox() / "level0", error);
   {
     std::ofstream out(archive, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -45,10 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int result = ExtractArchive(archive.c_str(), destination.c_str());
   if (result != 0 && result != 1) Fault("a result other than 0 or 1");
-  for (const auto& entry : fs::directory_iterator(Sandbox())) {
-    if (entry.path() != archive && entry.path() != destination)
+  // The whole sandbox: only the archive, the folders down to the destination and what lies in it.
+  for (const auto& entry : fs::recursive_directory_iterator(Sandbox())) {
+    const fs::path& path = entry.path();
+    if (path != archive && !Within(destination, path) && !Within(path, destination)) {
       Fault("a member left the destination");
+    }
   }
-  fs::remove_all(destination, error);
+  fs::remove_all(Sandbox() / "level0", error);
   return 0;
 }

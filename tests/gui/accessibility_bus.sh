@@ -88,3 +88,24 @@ stop_accessibility_bus() {
   SESSION_BUS_PID=
 }
 trap 'stop_accessibility_bus; gui_cleanup' EXIT
+
+ACCESSIBILITY_HERE=$(dirname "${BASH_SOURCE[0]}")
+
+# What a screen reader reads of the program's windows, one line per object (tests/gui/
+# screen_reader_view.py).
+screen_reader_view() {
+  /usr/bin/python3 "$ACCESSIBILITY_HERE/screen_reader_view.py" 'Velomark V1.511 Setup' ||
+    fail "the screen reader's view could not be read"
+}
+
+# Waits until the view holds the text.
+wait_for_view_with() {  # wait_for_view_with TEXT
+  local view
+  for _ in $(seq 1 100); do
+    view=$(screen_reader_view)
+    [[ $view == *"$1"* ]] && return 0
+    sleep 0.1
+  done
+  fail "the screen reader never read '$1'; it reads:
+$view"
+}

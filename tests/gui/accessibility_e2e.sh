@@ -10,12 +10,7 @@ HERE=$(dirname "$0")
 source "$HERE/gui_lib.sh"
 source "$HERE/accessibility_bus.sh"
 
-TITLE='Velomark V1.511 Setup'
 BROWSE=(464 108)  # 按钮4, in the client area
-
-screen_reader_view() {
-  /usr/bin/python3 "$HERE/screen_reader_view.py" "$TITLE" || fail "the screen reader's view could not be read"
-}
 
 # The view must match the expected lines, given on stdin, one for one; each expected line is a
 # pattern, so [24]0 stands for 20 or 40.
@@ -41,17 +36,6 @@ labels_and_buttons_of() {  # labels_and_buttons_of WINDOW_LINE
   awk -v window="$1" '
     /^[^ ]/ { inside = ($0 == window); if (inside) print; next }
     inside && /^ *(label|push button) / { sub(/^ */, ""); print }' <<<"$view"
-}
-
-# Waits until the view holds the text.
-wait_for_view_with() {  # wait_for_view_with TEXT
-  local view
-  for _ in $(seq 1 100); do
-    view=$(screen_reader_view)
-    [[ $view == *"$1"* ]] && return 0
-    sleep 0.1
-  done
-  fail "the screen reader never read '$1'"
 }
 
 start_xvfb
@@ -122,6 +106,7 @@ dialog "Velomark V1.511 Setup"
 VIEW
 key Escape
 wait_for_setup
+[ "$EXIT_CODE" = 0 ] || fail "Esc on the failure page ended the program with $EXIT_CODE"
 passed=$((passed + 1))
 
 # The installing page, caught while a large member is extracted.
@@ -140,6 +125,7 @@ dialog "Velomark V1.511 Setup"
 VIEW
 key Escape
 wait_for_setup
+[ "$EXIT_CODE" = 0 ] || fail "Esc on the installing page ended the program with $EXIT_CODE"
 passed=$((passed + 1))
 
 # The browse dialog and its overwrite question read in Chinese, as the system's dialog does on a
@@ -215,9 +201,14 @@ sleep 0.5
 [ ! -e "$HOME/missing" ] || fail "the refused folder was created"
 key Escape
 sleep 0.5
+# The dialog gone, and the wizard still there: a reader that finds no program finds no dialog
+# either.
 [ -z "$(labels_and_buttons_of 'dialog "另存为"')" ] || fail "Esc did not close the browse dialog"
+[ -n "$(labels_and_buttons_of 'dialog "Velomark V1.511 Setup"')" ] ||
+  fail "the wizard is gone after Esc in the browse dialog ($(program_state))"
 key Escape
 wait_for_setup
+[ "$EXIT_CODE" = 0 ] || fail "Esc on the location page ended the program with $EXIT_CODE"
 passed=$((passed + 1))
 
 echo "$passed passed, 0 failed"

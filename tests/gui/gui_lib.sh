@@ -3,6 +3,8 @@
 # folder, or the empty folder that VELOMARK_GUI_WORK names where the paths that the window shows
 # must be the same on every run (the demo's screenshots).
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/unzip.sh"
+
 WORK=${VELOMARK_GUI_WORK:-$(mktemp -d /tmp/velomark-gui.XXXXXX)}
 XVFB_PID=
 APP_PID=

@@ -7,6 +7,7 @@ PAYLOAD=$2
 SETUP_WITH_LARGE_PAYLOAD=$3  # the same program with one member of 512 MiB
 LARGE_PAYLOAD=$4
 source "$(dirname "$0")/gui_lib.sh"
+source "$(dirname "$0")/accessibility_bus.sh"
 
 # Client-area points of the buttons: the page controls sit in the panel at 136, 40.
 NEXT=(392 228)     # 按钮1
@@ -20,7 +21,7 @@ temporary_archive() { echo "$XDG_RUNTIME_DIR/ifisfisjfisfjisajhduosajfiasj.tmp";
 check_installed() {  # check_installed FOLDER
   local folder=$1 member
   for member in 1.ec wke.dll Velomark1.511.exe; do
-    cmp -s <(unzip -p "$PAYLOAD" "$member") "$folder/$member" || fail "$member differs from the archive"
+    same_as_unzip "$PAYLOAD" "$member" "$folder/$member" || fail "$member differs from the archive"
     [ -w "$folder/$member" ] && [ "$(stat -c %a "$folder/$member" | cut -c1)" -ge 6 ] ||
       fail "$member is not left with normal attributes"
     local stored written
@@ -49,6 +50,8 @@ check_desktop() {  # check_desktop FOLDER EXPECTED_LAUNCHER_LINE
 }
 
 start_xvfb
+# A screen reader's view tells the finished page's heading: success or failure.
+start_accessibility_bus
 passed=0
 
 # Enter, Enter, finished page, Finish.
@@ -142,6 +145,14 @@ for folder_case in "${folder_cases[@]}"; do
   key ctrl+a BackSpace
   [ -n "$typed" ] && type_text "$typed"
   click_at "${INSTALL[@]}"
+  # The finished page says how it went. Finish sits where Cancel was: had the click on Install
+  # been lost, the click meant for Finish would cancel, and the program would end with 0 all
+  # the same.
+  if [ "$expected" = fail ]; then
+    wait_for_view_with '安装失败'
+  else
+    wait_for_view_with '您已成功安装'
+  fi
   finish_when_done
   default_folder="$XDG_DATA_HOME/Velomark1.511"
   allowed=("$default_folder" "$(temporary_archive)")
@@ -202,14 +213,20 @@ SETUP=$SETUP_WITH_LARGE_PAYLOAD start_setup
 key Return
 wait_for_location_page
 xdotool key Return
-sleep 0.2  # well inside the second or so that the installation takes
+# Esc once big.bin has begun: cut off means part of it written, neither nothing nor all.
+big="$XDG_DATA_HOME/Velomark1.511/big.bin"
+for _ in $(seq 1 200); do
+  [ -s "$big" ] && break
+  sleep 0.05
+done
+[ -s "$big" ] || fail "the extraction of big.bin never began"
 [ ! -e "$HOME/Desktop/VelomarkV1.511.bat" ] || fail "the installation was over before Esc"
 xdotool key Escape
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Esc while installing ended the program with $EXIT_CODE"
-big="$XDG_DATA_HOME/Velomark1.511/big.bin"
-size=$(stat -c %s "$big" 2>/dev/null || echo 0)
-[ "$size" -lt 536870912 ] || fail "the installation was not cut off"
+size=$(stat -c %s "$big") || fail "the cut-off big.bin is gone"
+[ "$size" -gt 0 ] && [ "$size" -lt 536870912 ] ||
+  fail "the installation was not cut off: big.bin has $size bytes"
 [ ! -e "$HOME/Desktop/VelomarkV1.511.lnk" ] || fail "the cut-off installation went on"
 SETUP=$SETUP_WITH_LARGE_PAYLOAD start_setup
 key Return
@@ -220,7 +237,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [ -f "$HOME/Desktop/VelomarkV1.511.bat" ] || fail "the second installation did not finish"
-cmp -s <(unzip -p "$LARGE_PAYLOAD" big.bin) "$big" || fail "big.bin differs after the second run"
+same_as_unzip "$LARGE_PAYLOAD" big.bin "$big" || fail "big.bin differs after the second run"
 finish_when_done
 passed=$((passed + 1))
 

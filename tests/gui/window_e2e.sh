@@ -8,6 +8,7 @@ source "$(dirname "$0")/gui_lib.sh"
 
 start_xvfb
 private_home
+passed=0
 
 start_setup
 geometry=$(xdotool getwindowgeometry "$WINDOW")
@@ -20,16 +21,19 @@ key Escape
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Esc ended the program with $EXIT_CODE"
 [ -z "$(ls -A "$XDG_DATA_HOME")" ] || fail "closing on the welcome page wrote something"
+passed=$((passed + 1))
 
 start_setup
 "$X11_CLOSE" "$WINDOW"
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "the close box ended the program with $EXIT_CODE"
+passed=$((passed + 1))
 
 start_setup
 click_at 452 228  # 按钮2, "取消"
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Cancel ended the program with $EXIT_CODE"
+passed=$((passed + 1))
 
 # Small screens and large scales: the window keeps its size; where the centred position would put
 # part of it off the screen, it starts at the top-left corner instead, so its title bar can be
@@ -65,7 +69,9 @@ for screen_case in "800x600 QT_SCALE_FACTOR=2 0,0 1002x580" "1024x768 QT_SCALE_F
   key Return
   key Escape
   wait_for_setup
+  [ "$EXIT_CODE" = 0 ] || fail "$screen at $scale: Esc ended the program with $EXIT_CODE"
   unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+  passed=$((passed + 1))
 done
 
-echo "9 passed, 0 failed"
+echo "$passed passed, 0 failed"

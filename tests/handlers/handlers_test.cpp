@@ -1,6 +1,8 @@
 // The click handlers with the real window, the real worker and the real payload, in process.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -147,9 +149,11 @@ TEST_F(HandlersTest, AFailedInstallationSaysSoAndLeavesNoDesktopFiles) {
 }
 
 // Closes the browse dialog once it shows: with OK on `name` in `folder`, or with Cancel when no
-// name is given.
-void AnswerTheDialog(const fs::path& folder = {}, const QString& name = {}) {
-  QTimer::singleShot(100, [folder, name] {
+// name is given. What it returns turns true once the dialog was answered: a click that opened
+// no dialog leaves it false, and the checks after it would hold for nothing.
+std::shared_ptr<bool> AnswerTheDialog(const fs::path& folder = {}, const QString& name = {}) {
+  auto answered = std::make_shared<bool>(false);
+  QTimer::singleShot(100, [folder, name, answered] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->selectedFiles().value(0).section('/', -1), QStringLiteral("Velomark1.511"));
@@ -162,20 +166,25 @@ void AnswerTheDialog(const fs::path& folder = {}, const QString& name = {}) {
       typed->setText(name);  // as the user types it
       QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
     }
+    *answered = true;
   });
+  return answered;
 }
 
 TEST_F(HandlersTest, BrowseOkCreatesAndShowsTheChosenFolderCancelChangesNothing) {
   PressEnter(按钮1);
   const fs::path apps = root_ / "Apps";
   fs::create_directories(apps);
-  AnswerTheDialog(apps, QStringLiteral("Tools"));
+  const auto chosen = AnswerTheDialog(apps, QStringLiteral("Tools"));
   QTest::mouseClick(Widget(按钮4), Qt::LeftButton);
+  ASSERT_TRUE(*chosen) << "Browse opened no dialog";
   EXPECT_TRUE(fs::is_directory(apps / "Tools"));
   EXPECT_EQ(EditText(), (apps / "Tools").string());
 
-  AnswerTheDialog();  // the second dialog proposes "Velomark1.511" again; Cancel
+  // The second dialog proposes "Velomark1.511" again; Cancel.
+  const auto cancelled = AnswerTheDialog();
   QTest::mouseClick(Widget(按钮4), Qt::LeftButton);
+  ASSERT_TRUE(*cancelled) << "the second Browse opened no dialog";
   EXPECT_EQ(EditText(), (apps / "Tools").string());
   EXPECT_FALSE(fs::exists(fs::current_path() / "Velomark1.511"));
   EXPECT_FALSE(fs::exists(apps / "Velomark1.511"));

@@ -1,4 +1,4 @@
-// The executable's resources as Windows reads them from a program that carries them: the version
+// The executable's resources as Windows reads them from velomark-setup.exe as built: the version
 // information, the manifest and the icon.
 #include <windows.h>
 
@@ -7,27 +7,36 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/host_command.h"
+
 namespace {
 
-std::wstring OwnPath() {
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return path;
+std::wstring SetupPath() {
+  return test_support::BuildMachinePath(SETUP_PROGRAM).wstring();
 }
 
-// The bytes of resource `name` of type `type` in this program.
+// The setup program loaded as an image of resources: its code never runs.
+HMODULE SetupProgram() {
+  static const HMODULE module = LoadLibraryExW(
+      SetupPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  return module;
+}
+
+// The bytes of resource `name` of type `type` in the setup program.
 std::string ResourceBytes(const wchar_t* type, const wchar_t* name) {
-  const HRSRC found = FindResourceW(nullptr, name, type);
+  const HMODULE program = SetupProgram();
+  if (program == nullptr) return std::string();
+  const HRSRC found = FindResourceW(program, name, type);
   if (found == nullptr) return std::string();
-  const HGLOBAL loaded = LoadResource(nullptr, found);
+  const HGLOBAL loaded = LoadResource(program, found);
   const auto* bytes = static_cast<const char*>(LockResource(loaded));
-  return bytes == nullptr ? std::string() : std::string(bytes, SizeofResource(nullptr, found));
+  return bytes == nullptr ? std::string() : std::string(bytes, SizeofResource(program, found));
 }
 
 class VersionInformation : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::wstring path = OwnPath();
+    const std::wstring path = SetupPath();
     DWORD ignored = 0;
     data_.resize(GetFileVersionInfoSizeW(path.c_str(), &ignored));
     ASSERT_FALSE(data_.empty());
@@ -88,8 +97,9 @@ TEST(Manifest, AsksForCommonControls6AsInvokerAndDpiAware) {
   EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
 }
 
-// The program lays itself out per monitor: the system reads the manifest so, and gives this
-// program, which carries it too, per-monitor awareness (v2 where the system has it).
+// The program lays itself out per monitor: the system reads the manifest so, and gives this test
+// program, which is linked with the same resources, per-monitor awareness (v2 where the system
+// has it).
 TEST(Manifest, DeclaresPerMonitorAwarenessWithFallbacks) {
   const std::string manifest = ResourceBytes(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));
   EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
@@ -111,7 +121,7 @@ TEST(Icon, ImagesOf32And48And64) {
   // The system picks the image of the size asked for, the PNGs included.
   for (const int side : {32, 48, 64}) {
     const auto icon = static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0));
+        LoadImageW(SetupProgram(), MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0));
     ASSERT_NE(icon, nullptr) << side;
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(icon, &info));

@@ -2,6 +2,7 @@
 // on Windows written by the system's shell-link object, on Linux by the layer itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -43,6 +44,16 @@ struct LinkCase {
   std::string shown_target;  // what lnkinfo reports, UTF-8
   std::string shown_working_directory;
 };
+
+#ifdef _WIN32
+// The Chinese target reads back only where the ANSI code page is 936, and is let off elsewhere: the
+// runs named for 936 must really run in it, or that check never runs at all.
+TEST(CreateShortcut, RunsInTheCodePageItsRunIsNamedFor) {
+  const char* locale = std::getenv("VELOMARK_WINE_LOCALE");
+  const bool chinese = locale != nullptr && std::string(locale).starts_with("zh_CN");
+  EXPECT_EQ(GetACP(), chinese ? 936u : 1252u) << (locale != nullptr ? locale : "(no locale)");
+}
+#endif
 
 TEST(CreateShortcut, SavesALinkThatLnkinfoReadsBack) {
   const LinkCase cases[] = {

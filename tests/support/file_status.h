@@ -6,8 +6,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "platform/file_time.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -28,10 +26,16 @@ struct FileStamps {
 
 #ifdef _WIN32
 
+// Worked out here rather than by the code under test: 100-ns ticks since 1601-01-01, which lies
+// 11644473600 s before 1970.
 inline Stamp ToStamp(const FILETIME& time) {
-  const platform::UnixTime unix_time = platform::FileTimeToUnixTime(platform::FileTime{
-      static_cast<std::int64_t>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime)});
-  return Stamp{unix_time.seconds, unix_time.nanoseconds};
+  const auto ticks =
+      static_cast<std::int64_t>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+  constexpr std::int64_t kTicksPerSecond = 10'000'000;
+  constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+  std::int64_t seconds = ticks / kTicksPerSecond;
+  std::int64_t rest = ticks % kTicksPerSecond;
+  return Stamp{seconds - kSecondsFrom1601To1970, rest * 100};
 }
 
 inline std::optional<FileStamps> ReadStamps(const std::filesystem::path& path) {

@@ -38,7 +38,7 @@ FAILED=($'Static\t安装失败' $'Button\t完成')
 check_installed() {  # check_installed FOLDER FOLDER_TEXT
   local folder=$1 folder_text=$2 member stored written attributes
   for member in 1.ec wke.dll Velomark1.511.exe; do
-    cmp -s <(unzip -p "$PAYLOAD" "$member") "$folder/$member" || fail "$member differs from the archive"
+    same_as_unzip "$PAYLOAD" "$member" "$folder/$member" || fail "$member differs from the archive"
     stored=$(TZ=UTC zipinfo -T "$PAYLOAD" "$member" | awk '{print $7}')
     written=$(date -u -r "$folder/$member" +%Y%m%d.%H%M%S)
     [ "$stored" = "$written" ] || fail "$member has time $written, the archive says $stored"
@@ -155,16 +155,19 @@ key Return
 location_page "$DEFAULT_FOLDER_TEXT"
 wait_for_texts "${LOCATION[@]}"
 xdotool key Return
+# Esc once big.bin has begun: cut off means part of it written, neither nothing nor all.
 for _ in $(seq 1 200); do
-  [ -e "$big" ] && break
+  [ -s "$big" ] && break
   sleep 0.05
 done
+[ -s "$big" ] || fail "the extraction of big.bin never began"
 [ ! -e "$DESKTOP/VelomarkV1.511.bat" ] || fail "the installation was over before Esc"
 xdotool key Escape
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Esc while installing ended the program with $EXIT_CODE"
-size=$(stat -c %s "$big" 2>/dev/null || echo 0)
-[ "$size" -lt 536870912 ] || fail "the installation was not cut off"
+size=$(stat -c %s "$big") || fail "the cut-off big.bin is gone"
+[ "$size" -gt 0 ] && [ "$size" -lt 536870912 ] ||
+  fail "the installation was not cut off: big.bin has $size bytes"
 [ ! -e "$DESKTOP/VelomarkV1.511.lnk" ] || fail "the cut-off installation went on"
 start_wine_setup velomark-setup-large.exe
 key Return

@@ -26,7 +26,7 @@ SHORTCUT_TEXT="C:\\users\\$(id -un)\\Desktop\\VelomarkV1.511.lnk"
 installed_whole() {  # installed_whole FOLDER: every member equals the archive's
   local member
   for member in 1.ec wke.dll Velomark1.511.exe; do
-    cmp -s <(unzip -p "$PAYLOAD" "$member") "$1/$member" || return 1
+    same_as_unzip "$PAYLOAD" "$member" "$1/$member" || return 1
   done
 }
 

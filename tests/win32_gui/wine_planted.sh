@@ -82,12 +82,13 @@ after=$(tail -n "+$first_own" <<<"$log" | from_downloads)
 [ -z "$before$after" ] || fail "libraries loaded from the Downloads folder:
 $before$after"
 for member in 1.ec wke.dll Velomark1.511.exe; do
-  cmp -s <(unzip -p "$PAYLOAD" "$member") "$DEFAULT_FOLDER/$member" ||
+  same_as_unzip "$PAYLOAD" "$member" "$DEFAULT_FOLDER/$member" ||
     fail "$member is not installed whole"
 done
 [ -f "$DESKTOP/VelomarkV1.511.lnk" ] && [ -f "$DESKTOP/VelomarkV1.511.bat" ] ||
   fail "the shortcut and the launcher are missing"
 echo "planted libraries: $(wc -w <<<"${PLANTED[*]}") beside the program, none loaded"
+passed=1
 if [ -n "${VELOMARK_LOADS_REPORT:-}" ]; then
   # Which libraries the program's process loaded, in order, for the record.
   sed -n 's/.*loaddll.*Loaded L"\([^"]*\)".*/\1/p' <<<"$log" >"$VELOMARK_LOADS_REPORT"
@@ -118,4 +119,5 @@ wait_for_setup
 [ "$EXIT_CODE" = 255 ] || fail "the fatal error ended the program with $EXIT_CODE, not -1"
 [ -z "$(cd "$DOWNLOADS" && ls -- *.loaded 2>/dev/null)" ] ||
   fail "a planted library was loaded in place of the missing one"
-echo "2 passed, 0 failed"
+passed=$((passed + 1))
+echo "$passed passed, 0 failed"

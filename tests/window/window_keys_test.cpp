@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <string>
+
 #include "tests/window/window_fixture.h"
 
 namespace {
@@ -99,12 +101,26 @@ TEST_F(WindowKeysTest, APageWithoutFocusableControlsGivesTheFocusToTheWindowsBut
   EXPECT_EQ(HandlerCalls()["OnCancelClicked"], 1);
 }
 
-TEST_F(WindowKeysTest, EscapeClosesTheWindowOnEveryPage) {
-  ShowPage(2);
-  Press(按钮2, Qt::Key_Escape);
+// Esc closes the window from every page, with the focus where a user would have it there.
+struct EscapeCase {
+  int page;
+  ControlId focus;
+};
+class WindowEscapeTest : public WindowKeysTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(WindowEscapeTest, EscapeClosesTheWindow) {
+  ShowPage(GetParam().page);
+  Press(GetParam().focus, Qt::Key_Escape);
   EXPECT_TRUE(Window().state.destroyed);
   EXPECT_FALSE(Window().window->isVisible());
   EXPECT_EQ(HandlerCalls()["OnCancelClicked"], 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, WindowEscapeTest,
+                         ::testing::Values(EscapeCase{0, 按钮1}, EscapeCase{1, 编辑框1},
+                                           EscapeCase{2, 按钮2}, EscapeCase{3, 按钮2}),
+                         [](const ::testing::TestParamInfo<EscapeCase>& info) {
+                           return "Page" + std::to_string(info.param.page);
+                         });
 
 }  // namespace

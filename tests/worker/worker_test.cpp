@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -50,7 +51,7 @@ std::string PayloadBytes() {
 }
 
 // What Info-ZIP unzip makes of a member of the payload.
-std::string Unzip(const std::string& member) {
+std::optional<std::string> Unzip(const std::string& member) {
   return test_support::Unzip(test_support::BuildMachinePath(PAYLOAD_ARCHIVE_PATH), member);
 }
 
@@ -209,7 +210,7 @@ TEST_F(InstallWorkerTest, TooLittleSpaceIsFoundBeforeAnythingIsWritten) {
 // first) counts as room.
 TEST_F(InstallWorkerTest, OneVolumeHoldsTheArchiveAndTheMembersTogether) {
   std::uint64_t members = 0;
-  for (const char* member : kMembers) members += Unzip(member).size();
+  for (const char* member : kMembers) members += Unzip(member).value().size();
   const std::uint64_t archive = PayloadBytes().size();
   constexpr std::uint64_t kMiB = 1 << 20;
   const fs::path point = home_.Runtime();
