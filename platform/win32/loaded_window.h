@@ -43,8 +43,7 @@ struct LoadedWindow {
   Icon icon;
   ScalablePicture background;                           // blended, stretched when drawn
   std::vector<std::unique_ptr<ScalablePicture>> boxes;  // per control: a picture box's picture
-  std::vector<bool> made_pages;  // the window's own controls, then each page's: made yet
-  bool named = false;            // the screen-reader names are given once the window shows
+  bool named = false;  // the screen-reader names are given once the window shows
 
   HBRUSH FaceBrush() const { return static_cast<HBRUSH>(face_brush.get()); }
   HWND PanelWindow();

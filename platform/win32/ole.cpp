@@ -14,19 +14,19 @@ Function* Ole32(const char* name) {
 
 }  // namespace
 
+// The library stays loaded once loaded; a function is looked up at each call, which costs
+// nothing beside what COM then does.
 HRESULT InitialiseCom(DWORD model) {
-  static auto* const initialise = Ole32<decltype(CoInitializeEx)>("CoInitializeEx");
-  return initialise(nullptr, model);
+  return Ole32<decltype(CoInitializeEx)>("CoInitializeEx")(nullptr, model);
 }
 
 void UninitialiseCom() {
-  static auto* const uninitialise = Ole32<decltype(CoUninitialize)>("CoUninitialize");
-  uninitialise();
+  Ole32<decltype(CoUninitialize)>("CoUninitialize")();
 }
 
 HRESULT CreateComInstance(REFCLSID object, REFIID wanted, void** result) {
-  static auto* const create = Ole32<decltype(CoCreateInstance)>("CoCreateInstance");
-  return create(object, nullptr, CLSCTX_INPROC_SERVER, wanted, result);
+  return Ole32<decltype(CoCreateInstance)>("CoCreateInstance")(
+      object, nullptr, CLSCTX_INPROC_SERVER, wanted, result);
 }
 
 }  // namespace platform::win32

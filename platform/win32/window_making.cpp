@@ -121,20 +121,20 @@ Placement CentredPlacement(const WindowDescription& description, UINT dpi) {
 }  // namespace
 
 void MakeControlsOf(LoadedWindow& window, int page) {
-  const std::size_t made_index = page == kOnWindow ? 0 : static_cast<std::size_t>(page) + 1;
-  if (made_index >= window.made_pages.size()) window.made_pages.resize(made_index + 1, false);
-  if (window.made_pages[made_index]) return;
-  window.made_pages[made_index] = true;
   Win32Controls live(window);
+  bool made = false;
   for (std::size_t i = 0; i < window.state.controls.size(); ++i) {
     const layer::ControlState& state = window.state.controls[i];
     const ControlDescription& description = *state.description;
-    if (description.page != page || HasNoWindow(description)) continue;
+    if (description.page != page || HasNoWindow(description) || window.controls[i] != nullptr) {
+      continue;
+    }
     HWND parent = page == kOnWindow ? window.window : window.PanelWindow();
     if (parent == nullptr) CantBuild("窗口描述中缺少选择夹，无法创建窗口");
     HWND control = MakeControl(state, parent, kFirstControlId + static_cast<int>(i), window.dpi);
     if (control == nullptr) CantBuild("无法创建控件");
     window.controls[i] = control;
+    made = true;
     SendMessageW(control, WM_SETFONT,
                  reinterpret_cast<WPARAM>(ControlFont(description.font, window.dpi, window.fonts)),
                  FALSE);
@@ -146,6 +146,7 @@ void MakeControlsOf(LoadedWindow& window, int page) {
     }
     live.ApplyVisibility(state);
   }
+  if (!made) return;  // shown before: nothing new to stack or name
   Stack(window);
   if (window.named) NameControls(window);
 }

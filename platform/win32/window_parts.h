@@ -23,9 +23,8 @@ inline constexpr DWORD kWindowExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 [[noreturn]] void CantBuild(const char* what_utf8);
 Colour ButtonFace();
 
-// The making. The loaded window's controls of `page` (kOnWindow: the window's own), made on their
-// first showing, as their stored values say; those of later pages come when the page first
-// shows.
+// The making. The loaded window's controls of `page` (kOnWindow: the window's own) that aren't
+// made yet, made as their stored values say: a page's when it first shows.
 void MakeControlsOf(LoadedWindow& window, int page);
 // Gives the window its loaded window object, which from now on receives its messages.
 void AdoptWindow(std::unique_ptr<LoadedWindow> window);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/setup_window.h"
+#include "common/byte_block.h"
 #include "platform/fatal_error.h"
 #include "platform/lifecycle.h"
 #include "platform/process_internal.h"
@@ -22,6 +23,8 @@
 #include "platform/win32/window_layer.h"
 #include "platform/win32/window_parts.h"
 #include "platform/win32/window_thread.h"
+#include "resources/artwork.h"
+#include "tests/support/picture_samples.h"
 #include "tests/win32_gui/text_fit.h"
 #include "tests/window/recording_handlers.h"
 
@@ -348,6 +351,55 @@ void MoveToMonitorOfDpi(UINT dpi, const RECT& suggested) {
   SendMessageW(CurrentWindow()->window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                reinterpret_cast<LPARAM>(&suggested));
   platform::win32::ProcessPendingMessages();
+}
+
+// The pictures as drawn, at 96 and at 144 dpi: where the source is of one colour, 图片框1 and the
+// background (where no control covers it) show that colour blended over the button face. A
+// picture missing, black, unblended or scaled wrongly shows other colours there.
+TEST_F(Win32WindowTest, ThePicturesAreDrawnScaledAndBlended) {
+  using test_support::Rgb;
+  const COLORREF face_colour = GetSysColor(COLOR_BTNFACE);
+  const Rgb face{GetRValue(face_colour), GetGValue(face_colour), GetBValue(face_colour)};
+  const auto check = [](HWND drawn, const std::vector<test_support::PictureSample>& samples,
+                        const char* what) {
+    HDC dc = GetDC(drawn);
+    for (const auto& sample : samples) {
+      const COLORREF pixel = GetPixel(dc, sample.x, sample.y);
+      const Rgb seen{GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)};
+      EXPECT_TRUE(seen.Near(sample.expected, 3))
+          << what << " at " << sample.x << "," << sample.y << ": " << seen.red << " "
+          << seen.green << " " << seen.blue << ", expected " << sample.expected.red << " "
+          << sample.expected.green << " " << sample.expected.blue;
+    }
+    ReleaseDC(drawn, dc);
+  };
+  for (const UINT dpi : {96u, 144u}) {
+    SCOPED_TRACE(dpi);
+    MoveToMonitorOfDpi(dpi, RECT{0, 0, 1300, 800});
+    HWND window = CurrentWindow()->window;
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    RECT box;
+    GetClientRect(Live(图片框1), &box);
+    EXPECT_EQ(box.right, MulDiv(56, static_cast<int>(dpi), 96));
+    const auto logo = test_support::UniformSamples(ByteBlockView(LogoPicture).Bytes(), face,
+                                                   box.right, box.bottom);
+    ASSERT_GE(test_support::SamplesUnlike(logo, face, 30), 3) << "too few points to tell";
+    check(Live(图片框1), logo, "logo");
+
+    RECT client;
+    GetClientRect(window, &client);
+    std::vector<test_support::PictureSample> uncovered;
+    for (const auto& sample : test_support::UniformSamples(
+             ByteBlockView(BackgroundPicture).Bytes(), face, client.right, client.bottom, 24)) {
+      if (ChildWindowFromPointEx(window, POINT{sample.x, sample.y}, CWP_SKIPINVISIBLE) == window) {
+        uncovered.push_back(sample);
+      }
+    }
+    ASSERT_GE(test_support::SamplesUnlike(uncovered, face, 8), 3) << "too few points to tell";
+    check(window, uncovered, "background");
+  }
 }
 
 // Places and font heights worked out by hand, so that a formula shared by the test and the layer

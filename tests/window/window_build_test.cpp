@@ -4,6 +4,13 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
+#include <vector>
+
+#include "common/byte_block.h"
+#include "platform/picture/picture.h"
+#include "resources/artwork.h"
+#include "tests/support/picture_samples.h"
 #include "tests/window/window_fixture.h"
 
 namespace {
@@ -83,6 +90,51 @@ TEST_F(WindowTest, LabelsHaveTheirFontsAndColours) {
   }
   EXPECT_TRUE(blue);
   EXPECT_EQ(label.pixelColor(0, 0), QColor(240, 240, 240));
+}
+
+// The pictures as drawn: where the source is of one colour, 图片框1 and the background (where no
+// control covers it) show that colour blended over the button face. A picture missing, black,
+// unblended or scaled wrongly shows other colours there.
+TEST_F(WindowTest, ThePicturesAreDrawnScaledAndBlended) {
+  using test_support::Rgb;
+  const QImage shot = Window().window->grab().toImage();
+  const double ratio = shot.devicePixelRatio();
+  const Rgb face{platform::kButtonFace.red, platform::kButtonFace.green,
+                 platform::kButtonFace.blue};
+  const auto shown = [&shot](int x, int y) {
+    const QColor colour = shot.pixelColor(x, y);
+    return Rgb{colour.red(), colour.green(), colour.blue()};
+  };
+  const auto device = [ratio](int value) { return static_cast<int>(std::lround(value * ratio)); };
+
+  const QRect box = Widget(图片框1)->geometry();
+  const auto logo = test_support::UniformSamples(ByteBlockView(LogoPicture).Bytes(), face,
+                                                 device(box.width()), device(box.height()));
+  ASSERT_GE(test_support::SamplesUnlike(logo, face, 30), 3) << "too few points to tell";
+  for (const auto& sample : logo) {
+    const Rgb seen = shown(device(box.x()) + sample.x, device(box.y()) + sample.y);
+    EXPECT_TRUE(seen.Near(sample.expected, 3))
+        << "logo at " << sample.x << "," << sample.y << ": " << seen.red << " " << seen.green
+        << " " << seen.blue << ", expected " << sample.expected.red << " "
+        << sample.expected.green << " " << sample.expected.blue;
+  }
+
+  const auto background = test_support::UniformSamples(ByteBlockView(BackgroundPicture).Bytes(),
+                                                       face, shot.width(), shot.height(), 24);
+  std::vector<test_support::PictureSample> uncovered;
+  for (const auto& sample : background) {
+    const QPoint at(static_cast<int>(sample.x / ratio), static_cast<int>(sample.y / ratio));
+    const QWidget* child = Window().window->childAt(at);
+    if (child == nullptr) uncovered.push_back(sample);
+  }
+  ASSERT_GE(test_support::SamplesUnlike(uncovered, face, 8), 3) << "too few points to tell";
+  for (const auto& sample : uncovered) {
+    const Rgb seen = shown(sample.x, sample.y);
+    EXPECT_TRUE(seen.Near(sample.expected, 3))
+        << "background at " << sample.x << "," << sample.y << ": " << seen.red << " "
+        << seen.green << " " << seen.blue << ", expected " << sample.expected.red << " "
+        << sample.expected.green << " " << sample.expected.blue;
+  }
 }
 
 TEST_F(WindowTest, ButtonsAndEditBoxAreAsDescribed) {
