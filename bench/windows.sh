@@ -124,7 +124,7 @@ report_ratio "velomark-setup / NSIS" "$work/velomark-setup.start" "$work/nsis-se
 report_ratio "Win32 floor / NSIS" "$work/floor-window.start" "$work/nsis-setup.start" -
 
 # From start to exit, each program a process of its own.
-install() {
+install_with() {
   case $1 in
     setup) lasted timeout -k 5 120 "$wine" 'C:\install-once.exe' 'C:\bench\setup' ;;
     nsis) lasted timeout -k 5 120 "$wine" 'C:\nsis-setup.exe' /S '/D=C:\bench\nsis' ;;
@@ -132,9 +132,11 @@ install() {
   esac
 }
 installers=(setup nsis nsis-empty)
-for side in "${installers[@]}"; do install "$side" >/dev/null; done  # warm-up
+for side in "${installers[@]}"; do install_with "$side" >/dev/null; done  # warm-up
 for round in $(seq 0 $((RUNS - 1))); do
-  for side in $(rotation "$round" "${installers[@]}"); do install "$side" >>"$work/$side.install"; done
+  for side in $(rotation "$round" "${installers[@]}"); do
+    install_with "$side" >>"$work/$side.install"
+  done
 done
 # Both did the whole work: the payload's files and a shortcut each.
 (cd "$work/nsis/files" && find . -type f) | while read -r file; do
