@@ -43,21 +43,33 @@ verdict() {
     >>"${BENCH_SUMMARY:-/dev/null}"
 }
 
+# The ratio of the medians of two series, to two decimals.
+#   ratio_of_medians FILE PEER_FILE
+ratio_of_medians() {
+  awk -v a="$(median <"$1")" -v b="$(median <"$2")" 'BEGIN { printf "%.2f", a / b }'
+}
+
+# " (aim: <= AIM, VERDICT)" for a ratio of two series measured alternately, judged against the
+# first quartile of its pairs, or " (no aim: for comparison)" when AIM is "-".
+#   aim_of NAME VALUE AIM FILE PEER_FILE
+aim_of() {
+  if [ "$3" = - ]; then
+    printf " (no aim: for comparison)"
+    return
+  fi
+  local q
+  read -ra q < <(pair_ratios "$4" "$5" | quartiles)
+  printf " (aim: <= %s, %s)" "$3" "$(verdict "$1" "$2" "$3" "${q[0]}")"
+}
+
 # The ratio of the medians of two series measured alternately (one number per line), its aim (or
 # "-" for a figure with no aim) with the verdict, and its spread:
 #   report_ratio RATIO_NAME FILE PEER_FILE AIM
 report_ratio() {
-  local value q
-  value=$(awk -v a="$(median <"$2")" -v b="$(median <"$3")" 'BEGIN { printf "%.2f", a / b }')
-  read -ra q < <(pair_ratios "$2" "$3" | quartiles)
-  if [ "$4" = - ]; then
-    printf "ratio %s: %s (no aim: for comparison)" "$1" "$value"
-  else
-    printf "ratio %s: %s (aim: <= %s, %s)" "$1" "$value" "$4" \
-      "$(verdict "ratio $1" "$value" "$4" "${q[0]}")"
-  fi
-  printf "; the %d pairs' ratios: middle half %s to %s, median %s\n" "$(wc -l <"$2")" "${q[0]}" \
-    "${q[2]}" "${q[1]}"
+  local value
+  value=$(ratio_of_medians "$2" "$3")
+  printf "ratio %s: %s%s" "$1" "$value" "$(aim_of "ratio $1" "$value" "$4" "$2" "$3")"
+  spread "$2" "$3"
 }
 
 # The order of round ROUND (from 0) of the names given: each round starts one further along

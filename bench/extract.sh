@@ -59,17 +59,14 @@ awk -v runs="$RUNS" -v size="$(stat -c %s "$payload")" 'BEGIN {
   printf "extracting the payload (%.1f MB archive), median of %d runs each, in turn:\n", size / 1e6, runs
 }'
 row() {  # LABEL TOOL [AIM]: the tool's median, its ratio to bsdtar's with its verdict and spread
-  local value q aim=
-  value=$(awk -v t="$(median <"$times/$2.times")" -v b="$(median <"$times/bsdtar.times")" \
-    'BEGIN { printf "%.2f", t / b }')
-  read -ra q < <(pair_ratios "$times/$2.times" "$times/bsdtar.times" | quartiles)
+  local value aim=
+  value=$(ratio_of_medians "$times/$2.times" "$times/bsdtar.times")
   if [ -n "${3:-}" ]; then
-    aim=" (aim: <= $3, $(verdict "extraction $2 / bsdtar" "$value" "$3" "${q[0]}"))"
+    aim=$(aim_of "extraction $2 / bsdtar" "$value" "$3" "$times/$2.times" "$times/bsdtar.times")
   fi
   awk -v label="$1" -v t="$(median <"$times/$2.times")" -v value="$value" -v aim="$aim" \
     'BEGIN { printf "  %-12s  %6.1f ms   %s x bsdtar%s", label, t / 1000, value, aim }'
-  printf "; the %d pairs' ratios: middle half %s to %s, median %s\n" "$RUNS" "${q[0]}" "${q[2]}" \
-    "${q[1]}"
+  spread "$times/$2.times" "$times/bsdtar.times"
 }
 row zip-extract zip-extract 0.90
 awk -v b="$(median <"$times/bsdtar.times")" 'BEGIN { printf "  bsdtar -x     %6.1f ms   1.00\n", b / 1000 }'
