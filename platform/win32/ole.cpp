@@ -7,6 +7,8 @@
 namespace platform::win32 {
 namespace {
 
+bool ole_initialised = false;  // on the main thread
+
 template <typename Function>
 Function* Ole32(const char* name) {
   return SystemFunction<Function>(L"ole32.dll", name);
@@ -27,6 +29,16 @@ void UninitialiseCom() {
 HRESULT CreateComInstance(REFCLSID object, REFIID wanted, void** result) {
   return Ole32<decltype(CoCreateInstance)>("CoCreateInstance")(
       object, nullptr, CLSCTX_INPROC_SERVER, wanted, result);
+}
+
+void InitialiseOleOnce() {
+  if (ole_initialised) return;
+  ole_initialised = SUCCEEDED(Ole32<decltype(OleInitialize)>("OleInitialize")(nullptr));
+}
+
+void UninitialiseOle() {
+  if (ole_initialised) Ole32<decltype(OleUninitialize)>("OleUninitialize")();
+  ole_initialised = false;
 }
 
 }  // namespace platform::win32

@@ -13,7 +13,8 @@ void UninitialiseCom();              // CoUninitialize
 HRESULT CreateComInstance(REFCLSID object, REFIID wanted, void** result);
 
 // OLE for the main thread, as the shell's objects and the common dialogs expect: once, when the
-// window is up or before the first dialog, whichever comes first. Undone at the process's end.
+// window is up or before the first dialog, whichever comes first; undone at the process's end.
 void InitialiseOleOnce();
+void UninitialiseOle();
 
 }  // namespace platform::win32

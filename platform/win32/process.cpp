@@ -1,5 +1,4 @@
 // The Windows steps of the process's life.
-#include <ole2.h>
 #include <windows.h>
 
 #include <atomic>
@@ -8,13 +7,11 @@
 #include "platform/process_internal.h"
 #include "platform/win32/fatal_error_owner.h"
 #include "platform/win32/ole.h"
-#include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-bool ole_initialised = false;
 std::atomic<win32::FatalErrorOwner> fatal_error_owner{nullptr};
 
 // The full path of the program's executable file.
@@ -43,10 +40,7 @@ void SystemStartUp() {
 }
 
 void SystemShutDown() noexcept {
-  if (ole_initialised) {
-    win32::SystemFunction<decltype(OleUninitialize)>(L"ole32.dll", "OleUninitialize")();
-  }
-  ole_initialised = false;
+  win32::UninitialiseOle();
 }
 
 // A message box owned by the wizard, from whichever thread fails: modal to the wizard, which it
@@ -64,12 +58,6 @@ void ReportFatalErrorByDefault(const std::string& message_gbk) {
 }
 
 namespace win32 {
-
-void InitialiseOleOnce() {
-  if (ole_initialised) return;
-  ole_initialised =
-      SUCCEEDED(SystemFunction<decltype(OleInitialize)>(L"ole32.dll", "OleInitialize")(nullptr));
-}
 
 void SetFatalErrorOwner(FatalErrorOwner owner) noexcept {
   fatal_error_owner.store(owner);
