@@ -10,6 +10,7 @@
 
 #include "platform/layer/window_state.h"
 #include "platform/win32/live_controls.h"
+#include "platform/win32/ole.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
 
@@ -32,6 +33,8 @@ std::optional<std::string> ShowSaveDialog(HWND owner, const layer::ControlState&
                  (options.path_must_exist ? OFN_PATHMUSTEXIST : 0) |
                  (options.file_must_exist ? OFN_FILEMUSTEXIST : 0) |
                  (options.hide_read_only ? OFN_HIDEREADONLY : 0);
+  // The dialog's shell objects expect OLE, which the window initialises once it is up.
+  InitialiseOleOnce();
   static auto* const get_save_file_name =
       SystemFunction<decltype(GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
   if (!get_save_file_name(&dialog)) return std::nullopt;
