@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries of the Windows program for the mingw-w64 target from Debian's own source
-# packages: zlib, minizip and libpng (fetched with `apt-get source` through a private apt
-# configuration, so /etc/apt is left alone) and GoogleTest (from the googletest package's
+# packages: zlib, minizip, libdeflate and libpng (fetched with `apt-get source` through a private
+# apt configuration, so /etc/apt is left alone) and GoogleTest (from the googletest package's
 # /usr/src/googletest). Everything lands in DEPS_DIR: the sources, their builds and one install
 # prefix. A library already built there is not built again.
 #
@@ -12,6 +12,7 @@
 set -euo pipefail
 
 deps=$(realpath -m "$1")
+here=$(dirname "$(readlink -f "$0")")
 toolchain=$(realpath "$2")
 host=x86_64-w64-mingw32
 if [ -n "${3:-}" ]; then
@@ -104,19 +105,57 @@ build_minizip() {
   mark_built minizip
 }
 
+# The decompressor of libdeflate, its sources compiled as its own makefile compiles them; the
+# compressor, the zlib and gzip wrappers and the programs are left out.
+build_libdeflate() {
+  built libdeflate && return
+  local source work="$deps/build/libdeflate" version file
+  source=$(debian_source libdeflate)
+  say "libdeflate from $(basename "$source")"
+  mkdir -p "$work"
+  for file in lib/deflate_decompress.c lib/utils.c lib/x86/cpu_features.c; do
+    # shellcheck disable=SC2086  # the flags are words
+    $host-gcc ${CFLAGS:--O2} -fomit-frame-pointer -std=c99 -I"$source" -c "$source/$file" \
+      -o "$work/$(basename "${file%.c}").o"
+  done
+  rm -f "$work/libdeflate.a"
+  $AR rcs "$work/libdeflate.a" "$work"/*.o
+  install -m 644 "$work/libdeflate.a" "$prefix/lib/"
+  install -m 644 "$source/libdeflate.h" "$prefix/include/"
+  version=$(sed -n 's/^#define LIBDEFLATE_VERSION_STRING[[:space:]]*"\(.*\)"/\1/p' \
+    "$source/libdeflate.h")
+  cat >"$prefix/lib/pkgconfig/libdeflate.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libdeflate
+Description: whole-buffer DEFLATE decompression (the decompressor only)
+Version: $version
+Libs: -L\${libdir} -ldeflate
+Cflags: -I\${includedir}
+EOF
+  mark_built libdeflate
+}
+
 build_libpng() {
-  built libpng && return
+  # Built again when its options change.
+  local options="$here/libpng-options.dfa" stamp
+  stamp=libpng-$(sha256sum "$options" | cut -c 1-16)
+  built "$stamp" && return
   local source work="$deps/build/libpng"
+  rm -rf "$work"
   source=$(debian_source libpng1.6)
   say "libpng from $(basename "$source")"
   mkdir -p "$work"
   # Its warnings go through the system's own printf: the POSIX names it asks for would otherwise
-  # bring mingw-w64's, some 20 KB, into the program.
+  # bring mingw-w64's, some 20 KB, into the program. Only the parts the program uses are built
+  # (libpng-options.dfa), and none of its programs.
   (cd "$work" && "$source/configure" --host=$host --prefix="$prefix" --disable-shared \
     --enable-static CPPFLAGS="-I$prefix/include -D__USE_MINGW_ANSI_STDIO=0" \
     LDFLAGS="-L$prefix/lib" >/dev/null &&
-    make -s -j"$jobs" install >/dev/null)
-  mark_built libpng
+    make -s -j"$jobs" DFA_XTRA="$options" bin_PROGRAMS= install >/dev/null)
+  mark_built "$stamp"
 }
 
 build_googletest() {
@@ -132,5 +171,6 @@ build_googletest() {
 
 build_zlib
 build_minizip
+build_libdeflate
 build_libpng
 build_googletest

@@ -57,6 +57,19 @@ class ArchiveStream {
     return Read(out, size);
   }
 
+  // All `size` bytes from archive offset `offset` at once: in place when the archive is in
+  // memory, otherwise read into `room` in one call. Nothing when the archive ends before.
+  std::optional<std::span<const unsigned char>> Whole(std::uint64_t offset, std::size_t size,
+                                                      WholeInflater& room) {
+    if (offset > size_ || size > size_ - offset) return std::nullopt;
+    if (file_ == nullptr) return memory_.subspan(static_cast<std::size_t>(offset), size);
+    const auto into = room.CompressedRoom(size);
+    if (!into || ReadAt(offset, into->data(), static_cast<unsigned long>(size)) != size) {
+      return std::nullopt;
+    }
+    return *into;
+  }
+
   long Seek(std::uint64_t offset, int origin) {
     switch (origin) {
       case ZLIB_FILEFUNC_SEEK_SET:
@@ -175,14 +188,17 @@ unzFile Handle(void* handle) {
 
 }  // namespace
 
-ArchiveReader::ArchiveReader(platform::File& file)
-    : ArchiveReader(std::make_unique<ArchiveStream>(file)) {}
+ArchiveReader::ArchiveReader(platform::File& file, std::uint64_t whole_member_bound)
+    : ArchiveReader(std::make_unique<ArchiveStream>(file), whole_member_bound) {}
 
-ArchiveReader::ArchiveReader(std::span<const unsigned char> bytes)
-    : ArchiveReader(std::make_unique<ArchiveStream>(bytes)) {}
+ArchiveReader::ArchiveReader(std::span<const unsigned char> bytes, std::uint64_t whole_member_bound)
+    : ArchiveReader(std::make_unique<ArchiveStream>(bytes), whole_member_bound) {}
 
-ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveStream> stream)
-    : stream_(std::move(stream)), inflater_(std::make_unique<Inflater>()) {
+ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveStream> stream,
+                             std::uint64_t whole_member_bound)
+    : stream_(std::move(stream)),
+      inflater_(std::make_unique<Inflater>()),
+      whole_member_bound_(whole_member_bound) {
   if (stream_->Failed()) return;
   zlib_filefunc64_def functions{};
   functions.zopen64_file = OpenStream;
@@ -316,8 +332,43 @@ bool ArchiveReader::MemberData::Deliver(std::span<const unsigned char> bytes,
   return true;
 }
 
+// The member inflated in one go, when it is deflated, within the bound and exactly what its
+// central record states; nothing otherwise.
+std::optional<std::span<const unsigned char>> ArchiveReader::MemberData::InflateWhole() {
+  const std::uint64_t bound = reader_.whole_member_bound_;
+  if (info_.method != kMethodDeflated || info_.compressed_size > bound ||
+      info_.uncompressed_size > bound) {
+    return std::nullopt;
+  }
+  if (!reader_.whole_inflater_) reader_.whole_inflater_ = std::make_unique<WholeInflater>();
+  WholeInflater& whole = *reader_.whole_inflater_;
+  const auto compressed = reader_.stream_->Whole(
+      next_compressed_, static_cast<std::size_t>(info_.compressed_size), whole);
+  const auto inflated =
+      compressed
+          ? whole.Inflate(*compressed, static_cast<std::size_t>(info_.uncompressed_size), info_.crc)
+          : std::nullopt;
+  ++(inflated ? reader_.counts_.inflated_whole : reader_.counts_.streamed_after_a_try);
+  return inflated;
+}
+
 bool ArchiveReader::MemberData::CopyTo(const PieceSink& sink) {
   if (!open_) return false;
+  if (const auto inflated = InflateWhole()) {
+    compressed_left_ = 0;
+    uncompressed_left_ = 0;
+    crc_ = info_.crc;  // checked over the whole member already
+    for (std::span<const unsigned char> rest = *inflated; !rest.empty();) {
+      const std::size_t piece = std::min(rest.size(), kMaxPieceSize);
+      if (!sink(rest.first(piece))) return false;
+      rest = rest.subspan(piece);
+    }
+    return true;
+  }
+  return Stream(sink);
+}
+
+bool ArchiveReader::MemberData::Stream(const PieceSink& sink) {
   Inflater& inflater = *reader_.inflater_;
   if (info_.method == kMethodStored) {
     while (compressed_left_ > 0) {

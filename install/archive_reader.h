@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "install/whole_inflate.h"
 #include "platform/files.h"
 
 // A ZIP archive read through minizip's unzip interface over a file the platform layer opened:
@@ -15,6 +16,11 @@
 // header against its central record. The member data is read from the same file in pieces of at
 // most 16,384 bytes, inflated by zlib straight into its 32 KiB window and handed on in pieces of
 // at most 16,384 bytes, with its CRC-32 taken on the way; nothing grows with member size.
+//
+// A deflated member within the whole-member bound is first read and inflated in one go; only
+// when that gives exactly the member (valid data, its stated size, its CRC-32) are its bytes
+// handed on, in the same pieces. Otherwise nothing has been handed on yet and the member streams
+// as above, so every outcome, and every file left part-written, is the streaming one.
 
 class ArchiveStream;
 class Inflater;
@@ -39,14 +45,20 @@ class ArchiveReader {
  public:
   // Locates the end record and the central directory of the archive in `file`, which must stay
   // open as long as the reader. IsOpen tells whether minizip accepted it.
-  explicit ArchiveReader(platform::File& file);
+  // Deflated members whose stated sizes are both at most `whole_member_bound` are tried whole.
+  explicit ArchiveReader(platform::File& file,
+                         std::uint64_t whole_member_bound = kWholeMemberBound);
   // The same over an archive held in memory, which must outlive the reader.
-  explicit ArchiveReader(std::span<const unsigned char> bytes);
+  explicit ArchiveReader(std::span<const unsigned char> bytes,
+                         std::uint64_t whole_member_bound = kWholeMemberBound);
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
   bool IsOpen() const noexcept { return handle_ != nullptr; }
+
+  // How the deflated members handed on so far were inflated.
+  const WholeInflationCounts& Counts() const noexcept { return counts_; }
 
   // Moving through the central directory: kMember when a member is current, kEnd past the last
   // member the end record announces, kFault when a central record can't be read.
@@ -92,6 +104,8 @@ class ArchiveReader {
     MemberData(ArchiveReader& reader, const MemberInfo& info);
     long long ReadCompressed(unsigned char* into, std::size_t size);
     bool Deliver(std::span<const unsigned char> bytes, const PieceSink& sink);
+    std::optional<std::span<const unsigned char>> InflateWhole();
+    bool Stream(const PieceSink& sink);
 
     ArchiveReader& reader_;
     const MemberInfo& info_;
@@ -105,9 +119,12 @@ class ArchiveReader {
   MemberData OpenCurrent(const MemberInfo& info) { return MemberData(*this, info); }
 
  private:
-  explicit ArchiveReader(std::unique_ptr<ArchiveStream> stream);
+  ArchiveReader(std::unique_ptr<ArchiveStream> stream, std::uint64_t whole_member_bound);
 
   std::unique_ptr<ArchiveStream> stream_;
   std::unique_ptr<Inflater> inflater_;
+  std::uint64_t whole_member_bound_;
+  std::unique_ptr<WholeInflater> whole_inflater_;  // made for the first member tried whole
+  WholeInflationCounts counts_;
   void* handle_ = nullptr;
 };

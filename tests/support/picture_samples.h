@@ -2,9 +2,7 @@
 
 // Where a picture drawn stretched over a box can be checked pixel by pixel, whatever filter the
 // drawing scales with: points of the box whose whole source area, with a margin, has one colour.
-// The source is decoded here by libpng's own simplified reader, apart from the program's decoder,
-// and blended over the face colour.
-#include <png.h>
+// The source is decoded here, apart from the program's decoder, and blended over the face colour.
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +10,8 @@
 #include <cstdlib>
 #include <span>
 #include <vector>
+
+#include "tests/support/png_rgba.h"
 
 namespace test_support {
 
@@ -36,14 +36,11 @@ struct PictureSample {
 // draws from and two source pixels around it.
 inline std::vector<PictureSample> UniformSamples(std::span<const unsigned char> png, Rgb face,
                                                  int width, int height, int grid = 16) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
-  const int source_width = static_cast<int>(image.width);
-  const int source_height = static_cast<int>(image.height);
+  const std::optional<RgbaImage> image = DecodeRgbaPng(png);
+  if (!image) return {};
+  const std::vector<std::uint8_t>& rgba = image->rgba;
+  const int source_width = image->width;
+  const int source_height = image->height;
   const auto blended = [&](int x, int y) {
     const std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * source_width + x) * 4];
     const int alpha = pixel[3];
