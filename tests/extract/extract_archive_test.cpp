@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,14 +87,31 @@ std::string BrokenDeflate(const std::string& data, std::size_t good) {
 }
 
 // A deflated member whose data breaks off after `good` bytes of `data`: written as stored data
-// and then marked deflated, with the size and CRC-32 of all of `data`.
+// and then marked deflated (MarkDeflated), with the size and CRC-32 of all of `data`.
 Member BrokenMember(const std::string& name, const std::string& data, std::size_t good) {
   Member member{Header(name), BrokenDeflate(data, good)};
   member.header.method = 0;
   return member;
 }
 
-Damage MarkBroken(int index, const std::string& data) {
+// A complete raw deflate stream of `data`, followed by `after`.
+std::string DeflateThen(const std::string& data, const std::string& after) {
+  z_stream stream{};
+  deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, data.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(out.size() - stream.avail_out);
+  deflateEnd(&stream);
+  return out + after;
+}
+
+// Marks member `index`, written as stored data that is in fact a deflate stream, deflated, with
+// the size and CRC-32 of `data`.
+Damage MarkDeflated(int index, const std::string& data) {
   return [index, data](Built& built) {
     const auto& member = built.members[index];
     const auto crc = static_cast<std::uint32_t>(
@@ -113,6 +131,16 @@ Damage SizeOverstated(int index) {
   return [index](Built& built) {
     const auto& member = built.members[index];
     const auto size = static_cast<std::uint32_t>(member.uncompressed_size + 1);
+    Put32(built.bytes, member.local_header_offset + 22, size);
+    Put32(built.bytes, member.central_record_offset + 24, size);
+  };
+}
+
+// The stated uncompressed size, in both headers, one less than the data holds.
+Damage SizeUnderstated(int index) {
+  return [index](Built& built) {
+    const auto& member = built.members[index];
+    const auto size = static_cast<std::uint32_t>(member.uncompressed_size - 1);
     Put32(built.bytes, member.local_header_offset + 22, size);
     Put32(built.bytes, member.central_record_offset + 24, size);
   };
@@ -143,6 +171,13 @@ Member UnixEntry(const std::string& name, std::uint32_t mode, const std::string&
 
 Member Stored(const std::string& name) {
   Member member = File(name);
+  member.header.method = 0;
+  return member;
+}
+
+// A deflate stream written as stored data, for MarkDeflated to mark deflated.
+Member RawDeflate(const std::string& name, const std::string& stream) {
+  Member member{Header(name), stream};
   member.header.method = 0;
   return member;
 }
@@ -208,7 +243,7 @@ std::vector<ArchiveCase> Cases() {
        {}},
       {"damaged deflate data in the second member",
        {File("1.ec"), BrokenMember("wke.dll", Lines("wke", 300000), 150000), File("third")},
-       MarkBroken(1, Lines("wke", 300000)),
+       MarkDeflated(1, Lines("wke", 300000)),
        0,
        {"1.ec", "wke.dll"},
        {"1.ec"}},
@@ -218,6 +253,18 @@ std::vector<ArchiveCase> Cases() {
        0,
        {"a", "b"},
        {"a"}},
+      {"data longer than its stated size",
+       {File("a"), File("b", 100000), File("c")},
+       SizeUnderstated(1),
+       0,
+       {"a", "b"},
+       {"a"}},
+      {"deflate data followed by bytes that its stream doesn't reach",
+       {File("a"), RawDeflate("b", DeflateThen(Lines("b", 20000), "and more")), File("c")},
+       MarkDeflated(1, Lines("b", 20000)),
+       1,
+       {"a", "b", "c"},
+       {"a", "b", "c"}},
       {"wrong CRC-32 stops the extraction",
        {File("a"), File("b"), File("c")},
        CrcOff(1),
@@ -277,9 +324,17 @@ std::vector<ArchiveCase> Cases() {
   };
 }
 
-class ArchiveTable : public Extraction {};
+// Every case both ways: deflated members tried whole first, as the program does, and every
+// member streamed. The outcome is the same.
+class BothInflations : public Extraction, public ::testing::WithParamInterface<std::uint64_t> {
+ protected:
+  void SetUp() override { options.whole_member_bound = GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(WholeOrStreamed, BothInflations,
+                         ::testing::Values(kWholeMemberBound, std::uint64_t{0}),
+                         [](const auto& info) { return info.param == 0 ? "Streamed" : "Whole"; });
 
-TEST_F(ArchiveTable, ResultsAndWhatLandsOnDisk) {
+TEST_P(BothInflations, ResultsAndWhatLandsOnDisk) {
   for (const ArchiveCase& c : Cases()) {
     SCOPED_TRACE(c.label);
     fs::remove_all(Destination());
@@ -298,7 +353,7 @@ TEST_F(ArchiveTable, ResultsAndWhatLandsOnDisk) {
 
 // A member that fails part-way stays as far as it was written, and stays writable: a second
 // attempt into the same folder, with an intact archive, replaces it and installs everything.
-TEST_F(Extraction, AFailedMemberStaysAsWrittenAndASecondAttemptInstallsEverything) {
+TEST_P(BothInflations, AFailedMemberStaysAsWrittenAndASecondAttemptInstallsEverything) {
   const std::string second = Lines("wke", 300000);
   const std::vector<Member> intact = {File("1.ec"), Member{Header("wke.dll"), second},
                                       File("Velomark1.511.exe")};
@@ -311,7 +366,7 @@ TEST_F(Extraction, AFailedMemberStaysAsWrittenAndASecondAttemptInstallsEverythin
     std::size_t written;  // of the second member
   };
   const Case cases[] = {
-      {"damaged deflate data", broken, MarkBroken(1, second), 150000},
+      {"damaged deflate data", broken, MarkDeflated(1, second), 150000},
       {"a CRC-32 mismatch", intact, CrcOff(1), second.size()},
   };
   for (const Case& c : cases) {
@@ -330,6 +385,81 @@ TEST_F(Extraction, AFailedMemberStaysAsWrittenAndASecondAttemptInstallsEverythin
     WriteArchive(Build(intact).bytes);
     ASSERT_EQ(Extract(), 1);
     for (const char* name : {"1.ec", "wke.dll", "Velomark1.511.exe"}) ExpectExtracted(name);
+  }
+}
+
+// Which members are inflated whole: deflated ones within the bound, by both stated sizes, and only
+// when the whole result is exactly the member. A member whose whole result isn't streams, and
+// everything under the destination, files left part-written included, is byte for byte what
+// streaming every member leaves.
+TEST_F(Extraction, MembersInflatedWholeOnlyWhenTheResultIsExactlyTheMember) {
+  const std::string text = Lines("b", 100000);
+  struct Case {
+    const char* label;
+    std::vector<Member> members;
+    Damage damage;
+    std::uint64_t bound;
+    int result;
+    std::uint64_t inflated_whole;
+    std::uint64_t streamed_after_a_try;
+  };
+  const Case cases[] = {
+      {"deflated members within the bound",
+       {File("a"), File("b", 100000)},
+       {},
+       kWholeMemberBound,
+       1,
+       2,
+       0},
+      {"a member exactly at the bound", {File("a", 3000)}, {}, 3000, 1, 1, 0},
+      {"a member one byte over it", {File("a", 3001)}, {}, 3000, 1, 0, 0},
+      {"compressed data over the bound", {{Header("noise"), Noise(3000, 7)}}, {}, 3000, 1, 0, 0},
+      {"a stored member", {Stored("a")}, {}, kWholeMemberBound, 1, 0, 0},
+      {"wrong CRC-32", {File("a"), File("b")}, CrcOff(1), kWholeMemberBound, 0, 1, 1},
+      {"damaged deflate data",
+       {File("a"), BrokenMember("b", text, 50000)},
+       MarkDeflated(1, text),
+       kWholeMemberBound,
+       0,
+       1,
+       1},
+      {"data shorter than stated", {File("a"), File("b")}, SizeOverstated(1), kWholeMemberBound,
+       0, 1, 1},
+      {"data longer than stated",
+       {File("a"), File("b", 100000)},
+       SizeUnderstated(1),
+       kWholeMemberBound,
+       0,
+       1,
+       1},
+  };
+  const auto contents = [this] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(Destination())) {
+      const std::u8string relative = fs::relative(entry.path(), Destination()).generic_u8string();
+      files[std::string(relative.begin(), relative.end())] =
+          entry.is_regular_file() ? test_support::ReadFileBytes(entry.path()) : "(folder)";
+    }
+    return files;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Built built = Build(c.members);
+    if (c.damage) c.damage(built);
+    WriteArchive(built.bytes);
+
+    fs::remove_all(Destination());
+    options = {0, nullptr};
+    ASSERT_EQ(Extract(), c.result);
+    const auto streamed = contents();
+
+    fs::remove_all(Destination());
+    WholeInflationCounts counts;
+    options = {c.bound, &counts};
+    EXPECT_EQ(Extract(), c.result);
+    EXPECT_EQ(counts.inflated_whole, c.inflated_whole);
+    EXPECT_EQ(counts.streamed_after_a_try, c.streamed_after_a_try);
+    EXPECT_EQ(contents(), streamed);
   }
 }
 

@@ -79,6 +79,9 @@ class Extraction : public ::testing::Test {
   fs::path Destination() const { return Root() / "dest"; }
   fs::path ArchivePath() const { return Root() / "archive.zip"; }
 
+  // How Extract inflates: by default as the program does.
+  ExtractOptions options;
+
   fs::path WriteArchive(const std::vector<unsigned char>& bytes) {
     test_support::WriteFileBytes(ArchivePath(), std::string(bytes.begin(), bytes.end()));
     return ArchivePath();
@@ -86,7 +89,7 @@ class Extraction : public ::testing::Test {
 
   // The destination as the program takes it: GBK.
   int Extract(const std::string& destination, const ExtractProgressHandler& handler = nullptr) {
-    return ExtractArchive(GbkPath(ArchivePath()).c_str(), destination.c_str(), handler);
+    return ExtractArchive(GbkPath(ArchivePath()).c_str(), destination.c_str(), handler, options);
   }
   int Extract() { return Extract(GbkPath(Destination())); }
 
