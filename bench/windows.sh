@@ -149,7 +149,7 @@ for shortcut in 'VelomarkV1.511.lnk' 'VelomarkV1.511 NSIS.lnk'; do
   [ -s "$HOME/Desktop/$shortcut" ] || { echo "windows.sh: no $shortcut on the desktop" >&2; exit 1; }
 done
 report_pair "whole installation under Wine" "$RUNS" install-once.exe "$work/setup.install" \
-  "NSIS installer /S" "$work/nsis.install" "worker / NSIS" 0.80
+  "NSIS installer /S" "$work/nsis.install" "worker / NSIS" 0.70
 awk -v empty="$(median <"$work/nsis-empty.install")" 'BEGIN {
   printf "for comparison, what NSIS pays before and after its files (the installer without files /S): %.1f ms\n", empty / 1000
 }'

@@ -47,10 +47,10 @@ class ArchiveReader {
   // open as long as the reader. IsOpen tells whether minizip accepted it.
   // Deflated members whose stated sizes are both at most `whole_member_bound` are tried whole.
   explicit ArchiveReader(platform::File& file,
-                         std::uint64_t whole_member_bound = kWholeMemberBound);
+                         std::uint64_t whole_member_bound = DefaultWholeMemberBound());
   // The same over an archive held in memory, which must outlive the reader.
   explicit ArchiveReader(std::span<const unsigned char> bytes,
-                         std::uint64_t whole_member_bound = kWholeMemberBound);
+                         std::uint64_t whole_member_bound = DefaultWholeMemberBound());
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;

@@ -26,7 +26,7 @@ int ExtractArchive(TextPiece archive_path, TextPiece destination,
 // within `whole_member_bound` are tried whole first (0: every member streams); `counts`, when
 // given, receives how the members went.
 struct ExtractOptions {
-  std::uint64_t whole_member_bound = kWholeMemberBound;
+  std::uint64_t whole_member_bound = DefaultWholeMemberBound();
   WholeInflationCounts* counts = nullptr;
 };
 int ExtractArchive(TextPiece archive_path, TextPiece destination,

@@ -4,6 +4,10 @@
 
 #include "install/crc32.h"
 
+std::uint64_t DefaultWholeMemberBound() noexcept {
+  return platform::LargeBlocksInLargePages() ? kWholeMemberBound : 0;
+}
+
 WholeInflater::WholeInflater() = default;
 WholeInflater::~WholeInflater() = default;
 

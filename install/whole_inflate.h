@@ -10,12 +10,17 @@
 
 struct libdeflate_decompressor;
 
-// A deflated member small enough to hold twice in memory, compressed and inflated, is inflated
-// in one call by libdeflate, about twice as fast as zlib's streaming inflate. Above this size,
-// by either of the member's stated sizes, it streams through zlib in flat memory. 8 MiB holds
-// the payload's largest member (4.8 MB) with room for it to grow, and keeps the extraction's
-// peak memory under about 20 MiB.
+// A deflated member small enough to hold twice in memory, compressed and inflated, can be
+// inflated in one call by libdeflate, about twice as fast as zlib's streaming inflate. Above this
+// size, by either of the member's stated sizes, it streams through zlib in flat memory. 8 MiB
+// holds the payload's largest member (4.8 MB) with room for it to grow, and keeps the
+// extraction's peak memory near 20 MiB.
 inline constexpr std::uint64_t kWholeMemberBound = std::uint64_t{8} << 20;
+
+// The bound an extraction uses unless told otherwise: kWholeMemberBound where the buffers come in
+// large pages, 0 (every member streams) elsewhere. Touching megabytes of fresh small pages can
+// cost more than the faster inflate saves: under Wine on a virtual machine, 10 to 20 us a page.
+std::uint64_t DefaultWholeMemberBound() noexcept;
 
 // How the deflated members of one extraction went: inflated whole, or tried whole and handed
 // to the streaming inflate because the whole result wasn't exactly the member.

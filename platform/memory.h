@@ -31,4 +31,9 @@ class LargeBlock {
   std::size_t mapped_ = 0;
 };
 
+// Whether large blocks come in large pages for any user, so that a buffer of megabytes costs
+// little to touch for the first time: on Linux (transparent huge pages, asked for by madvise), not
+// on Windows, which gives them only to accounts with the right to lock memory.
+bool LargeBlocksInLargePages() noexcept;
+
 }  // namespace platform

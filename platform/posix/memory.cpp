@@ -34,6 +34,10 @@ LargeBlock::LargeBlock(std::size_t size) noexcept {
   madvise(data_, size_, MADV_HUGEPAGE);  // a request only: small pages serve as well
 }
 
+bool LargeBlocksInLargePages() noexcept {
+  return true;
+}
+
 void LargeBlock::Release() noexcept {
   if (mapping_ != nullptr) munmap(mapping_, mapped_);
   data_ = nullptr;

@@ -16,6 +16,10 @@ LargeBlock::LargeBlock(std::size_t size) noexcept {
   mapped_ = size;
 }
 
+bool LargeBlocksInLargePages() noexcept {
+  return false;
+}
+
 void LargeBlock::Release() noexcept {
   if (mapping_ != nullptr) VirtualFree(mapping_, 0, MEM_RELEASE);
   data_ = nullptr;
