@@ -359,7 +359,7 @@ bool ArchiveReader::MemberData::CopyTo(const PieceSink& sink) {
     uncompressed_left_ = 0;
     crc_ = info_.crc;  // checked over the whole member already
     for (std::span<const unsigned char> rest = *inflated; !rest.empty();) {
-      const std::size_t piece = std::min(rest.size(), kMaxPieceSize);
+      const std::size_t piece = std::min(rest.size(), kMaxWholePieceSize);
       if (!sink(rest.first(piece))) return false;
       rest = rest.subspan(piece);
     }

@@ -19,8 +19,9 @@
 //
 // A deflated member within the whole-member bound is first read and inflated in one go; only
 // when that gives exactly the member (valid data, its stated size, its CRC-32) are its bytes
-// handed on, in the same pieces. Otherwise nothing has been handed on yet and the member streams
-// as above, so every outcome, and every file left part-written, is the streaming one.
+// handed on, in pieces of up to 1 MiB. Otherwise nothing has been handed on yet and the member
+// streams as above, so damaged data of any kind has the streaming outcome and leaves the same
+// part-written file.
 
 class ArchiveStream;
 class Inflater;
@@ -40,6 +41,8 @@ struct MemberInfo {
 inline constexpr std::uint32_t kMethodStored = 0;
 inline constexpr std::uint32_t kMethodDeflated = 8;
 inline constexpr std::size_t kMaxPieceSize = 16384;
+// A member inflated whole is already in memory: handing it on in larger pieces saves write calls.
+inline constexpr std::size_t kMaxWholePieceSize = std::size_t{1} << 20;
 
 class ArchiveReader {
  public:
@@ -91,9 +94,10 @@ class ArchiveReader {
     bool IsOpen() const noexcept { return open_; }
     // The local extra field, into `buffer`; the bytes read, or -1.
     int LocalExtraField(std::span<unsigned char> buffer);
-    // Hands the member's data, inflated, to `sink` in pieces of at most 16,384 bytes. True when
-    // the data came to its end; false on damaged data, a read error, more data than the stated
-    // uncompressed size, or a piece that `sink` refused (returned false for).
+    // Hands the member's data, inflated, to `sink` in pieces of at most 16,384 bytes (1 MiB when
+    // it was inflated whole). True when the data came to its end; false on damaged data, a read
+    // error, more data than the stated uncompressed size, or a piece that `sink` refused
+    // (returned false for).
     using PieceSink = std::function<bool(std::span<const unsigned char> piece)>;
     bool CopyTo(const PieceSink& sink);
     // Whether exactly the stated uncompressed size was handed on and its CRC-32 matches.
