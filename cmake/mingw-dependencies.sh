@@ -139,10 +139,10 @@ EOF
 }
 
 build_libpng() {
-  # Built again when its options change.
-  local options="$here/libpng-options.dfa" stamp
-  stamp=libpng-$(sha256sum "$options" | cut -c 1-16)
-  built "$stamp" && return
+  # Built again when its options change: the mark holds their checksum.
+  local options="$here/libpng-options.dfa" sum
+  sum=$(sha256sum <"$options" | cut -d ' ' -f 1)
+  [ "$(cat "$prefix/.built-libpng" 2>/dev/null)" = "$sum" ] && return
   local source work="$deps/build/libpng"
   rm -rf "$work"
   source=$(debian_source libpng1.6)
@@ -155,7 +155,7 @@ build_libpng() {
     --enable-static CPPFLAGS="-I$prefix/include -D__USE_MINGW_ANSI_STDIO=0" \
     LDFLAGS="-L$prefix/lib" >/dev/null &&
     make -s -j"$jobs" DFA_XTRA="$options" bin_PROGRAMS= install >/dev/null)
-  mark_built "$stamp"
+  echo "$sum" >"$prefix/.built-libpng"
 }
 
 build_googletest() {
