@@ -324,17 +324,11 @@ std::vector<ArchiveCase> Cases() {
   };
 }
 
-// Every case both ways: deflated members tried whole first, as the program does, and every
-// member streamed. The outcome is the same.
-class BothInflations : public Extraction, public ::testing::WithParamInterface<std::uint64_t> {
- protected:
-  void SetUp() override { options.whole_member_bound = GetParam(); }
-};
-INSTANTIATE_TEST_SUITE_P(WholeOrStreamed, BothInflations,
-                         ::testing::Values(kWholeMemberBound, std::uint64_t{0}),
-                         [](const auto& info) { return info.param == 0 ? "Streamed" : "Whole"; });
+// Every case both ways: the outcome is the same.
+class ArchiveTable : public BothInflations {};
+INSTANTIATE_TEST_SUITE_P(WholeOrStreamed, ArchiveTable, kWholeAndStreamed, InflationName);
 
-TEST_P(BothInflations, ResultsAndWhatLandsOnDisk) {
+TEST_P(ArchiveTable, ResultsAndWhatLandsOnDisk) {
   for (const ArchiveCase& c : Cases()) {
     SCOPED_TRACE(c.label);
     fs::remove_all(Destination());
@@ -353,7 +347,7 @@ TEST_P(BothInflations, ResultsAndWhatLandsOnDisk) {
 
 // A member that fails part-way stays as far as it was written, and stays writable: a second
 // attempt into the same folder, with an intact archive, replaces it and installs everything.
-TEST_P(BothInflations, AFailedMemberStaysAsWrittenAndASecondAttemptInstallsEverything) {
+TEST_P(ArchiveTable, AFailedMemberStaysAsWrittenAndASecondAttemptInstallsEverything) {
   const std::string second = Lines("wke", 300000);
   const std::vector<Member> intact = {File("1.ec"), Member{Header("wke.dll"), second},
                                       File("Velomark1.511.exe")};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -123,5 +124,16 @@ class Extraction : public ::testing::Test {
  private:
   test_support::TemporaryFolder temp_;
 };
+
+// For suites whose every case runs both ways: deflated members tried whole first (as the program
+// does where large pages are had) and every member streamed; the outcome must be the same.
+class BothInflations : public Extraction, public ::testing::WithParamInterface<std::uint64_t> {
+ protected:
+  void SetUp() override { options.whole_member_bound = GetParam(); }
+};
+inline const auto kWholeAndStreamed = ::testing::Values(kWholeMemberBound, std::uint64_t{0});
+inline std::string InflationName(const ::testing::TestParamInfo<std::uint64_t>& info) {
+  return info.param == 0 ? "Streamed" : "Whole";
+}
 
 }  // namespace extract_test

@@ -53,8 +53,10 @@ start_wine_setup() {  # start_wine_setup PROGRAM_ON_C
   sleep 0.3
 }
 
-# The visible controls of the window, one per line: class, a tab, text (UTF-8).
-page_texts() { wine_run 'C:\wine-probe.exe' texts "$CAPTION" 2>/dev/null | tr -d '\r'; }
+# The visible controls of the window, one per line: class, a tab, text (UTF-8). Nothing when the
+# probe finds no window (yet), so that a caller waiting for texts asks again instead of ending
+# the script without a word.
+page_texts() { wine_run 'C:\wine-probe.exe' texts "$CAPTION" 2>/dev/null | tr -d '\r' || true; }
 
 # Waits until the window shows every line given (class, tab, text), then returns.
 wait_for_texts() {
