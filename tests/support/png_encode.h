@@ -1,8 +1,8 @@
 #pragma once
 
-// A PNG writer for the tests, from the PNG specification with zlib's deflate and CRC-32 alone,
-// apart from libpng: any colour type and bit depth, plain or Adam7-interlaced (interlacing for
-// depths of 8 bits and more), every row unfiltered.
+// A PNG writer for the tests, written from the published PNG format (ISO/IEC 15948) with zlib's
+// deflate and CRC-32 alone, apart from libpng: any colour type and bit depth, plain or
+// Adam7-interlaced (interlacing for depths of 8 bits and more), every row unfiltered.
 #include <zlib.h>
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
 // A decoder of the one PNG form the window's pictures take (8-bit RGBA, not interlaced), written
-// for the tests from the PNG specification with zlib's inflate alone, apart from libpng and the
-// program's own decoder.
+// for the tests from the published PNG format (ISO/IEC 15948) with zlib's inflate alone, apart
+// from libpng and the program's own decoder.
 #include <zlib.h>
 
 #include <algorithm>
