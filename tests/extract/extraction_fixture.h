@@ -126,7 +126,8 @@ class Extraction : public ::testing::Test {
 };
 
 // For suites whose every case runs both ways: deflated members tried whole first (as the program
-// does where large pages are had) and every member streamed; the outcome must be the same.
+// does where its buffers come in large pages) and every member streamed; the outcome must be the
+// same.
 class BothInflations : public Extraction, public ::testing::WithParamInterface<std::uint64_t> {
  protected:
   void SetUp() override { options.whole_member_bound = GetParam(); }
