@@ -50,17 +50,21 @@ void ShowProgress(int position) {
 // Whether the temporary-files folder has room for the archive and the installation folder for
 // what it unpacks to, as the archive's central directory states it; on one volume they must fit
 // together. Files the installation replaces (an older archive, an earlier installation's members)
-// count as room, since each is removed before its replacement is written. Checked before anything
-// is written, so that a disk too small is not found out by filling it.
+// count as room once replaced, but each new file is written whole beside the old one first, so
+// the largest of them is needed twice for a moment. Checked before anything is written, so that a
+// disk too small is not found out by filling it.
 bool EnoughRoom(TextPiece archive) {
   const ByteBlockView payload(PayloadBlock);
   ArchiveReader reader(payload.Bytes());
   Text destination = ReadInstallFolder();
   const std::optional<std::string> root =
       TextLength(destination) > 0 ? RootFolder(destination.Get()) : std::nullopt;
-  const auto member_growth = [&root](std::string_view name, std::uint64_t size) {
+  std::uint64_t member_overlap = 0;
+  const auto member_growth = [&root, &member_overlap](std::string_view name, std::uint64_t size) {
     const std::optional<std::string> path = root ? MemberOutputPath(*root, name) : std::nullopt;
-    return path ? GrowthOfReplacing(*path, size) : size;
+    if (!path) return size;
+    member_overlap = std::max(member_overlap, OverlapOfReplacing(*path, size));
+    return GrowthOfReplacing(*path, size);
   };
   const std::optional<std::uint64_t> unpacked =
       reader.IsOpen() ? reader.UnpackedSize(member_growth) : std::nullopt;
@@ -68,8 +72,9 @@ bool EnoughRoom(TextPiece archive) {
   Text temporary = GetSpecialFolder(kTemporaryFolder);
   const bool fits =
       unpacked.has_value() &&  // an archive whose directory can't be read can't be installed
-      HasRoomFor({{temporary, GrowthOfReplacing(archive.Get(), payload.Length())},
-                  {destination, *unpacked}});
+      HasRoomFor({{temporary, GrowthOfReplacing(archive.Get(), payload.Length()),
+                   OverlapOfReplacing(archive.Get(), payload.Length())},
+                  {destination, *unpacked, member_overlap}});
   ReleaseText(temporary);
   ReleaseText(destination);
   return fits;
@@ -132,6 +137,11 @@ bool ExtractTemporaryArchive() {
 }  // namespace
 
 void InstallWorker() {
+  // A file that something holds (a scanner, a sync client, another copy) is waited for, but all
+  // the waits of one installation together stop at this bound: a still progress bar for longer
+  // would pass for a hung program. A scanner's look at each of the few new files takes well
+  // under a second; a hold that outlasts the bound is not one that is about to end.
+  const platform::SharedHoldBound hold_bound(5000);
   WriteProperty(SetupWindow, 按钮2, platform::kPropertyDisabled, 1);
   ShowProgress(20);
   const bool archive_written = WriteTemporaryArchive();

@@ -23,6 +23,7 @@ struct Volume {
   std::optional<std::string> id;      // nothing: the system can't tell which volume
   std::optional<std::uint64_t> free;  // nothing: the system can't tell its free room
   std::uint64_t needed = 0;
+  std::uint64_t overlap = 0;  // the largest of its steps'
 };
 
 // The text without a separator at its end.
@@ -59,9 +60,11 @@ bool HasRoomFor(std::initializer_list<RoomNeed> needs) {
     Volume& counted = same != volumes.end() ? *same : volumes.emplace_back(*volume);
     counted.needed =
         counted.needed + need.bytes < counted.needed ? UINT64_MAX : counted.needed + need.bytes;
+    counted.overlap = std::max(counted.overlap, need.overlap);
   }
   return std::all_of(volumes.begin(), volumes.end(), [](const Volume& volume) {
-    return !volume.free || *volume.free >= volume.needed;
+    return !volume.free ||
+           (*volume.free >= volume.needed && *volume.free - volume.needed >= volume.overlap);
   });
 }
 
@@ -69,4 +72,9 @@ std::uint64_t GrowthOfReplacing(std::string_view path, std::uint64_t size) {
   const std::string name(path);
   const std::uint64_t replaced = platform::FileSize(name.c_str()).value_or(0);
   return size - std::min(size, replaced);
+}
+
+std::uint64_t OverlapOfReplacing(std::string_view path, std::uint64_t size) {
+  const std::string name(path);
+  return std::min(size, platform::FileSize(name.c_str()).value_or(0));
 }

@@ -15,7 +15,7 @@ bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
   }
   CreateParentFolders(output_path);
   const std::string path(output_path);
-  platform::File file =
+  platform::NewFile file =
       platform::CreateAlways(path.c_str(), CreationAttributes(info.external_attributes));
   if (!file.IsOpen()) return false;
 
@@ -23,9 +23,9 @@ bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
     return file.Write(piece.data(), piece.size());
   });
   // Data that is damaged, ends before its stated size or doesn't match its CRC-32 is not the
-  // member; its file stays as far as it was written.
+  // member: it never reaches the name, which keeps what it had.
   if (!ended || !data.IsComplete()) return false;
 
   if (file.IsDiskFile()) file.SetTimes(times);
-  return file.Close();  // a file whose close fails may not hold what was written
+  return file.Place();
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,17 +77,67 @@ class File {
   NativeFile handle_ = kNoFile;
 };
 
-// CreateFileA(path, read access, shared for reading, OPEN_EXISTING): not open on failure, for a
-// folder, and while a file created by CreateAlways is held.
+// CreateFileA(path, read access, shared for reading, OPEN_EXISTING): not open on failure or for a
+// folder. While it is open, no new file takes its name (it waits, and at worst fails).
 File OpenExistingForReading(const char* path);
 
-// CreateFileA(path, write access, no sharing, CREATE_ALWAYS, attributes): a missing file is
-// created, an existing one replaced by a new file: a link at the name is replaced, never written
-// through, and other names of the old file keep its contents. Fails (not open) on an existing
-// read-only file, a folder, a file that another handle holds (created by CreateAlways, or open for
-// reading), a missing parent folder or a name the file system refuses. The file stays exclusively
-// held until it is closed.
-File CreateAlways(const char* path, std::uint32_t attributes);
+// A file made to replace whatever stands at its name (CreateFileA with CREATE_ALWAYS, made
+// whole before it is seen): it is written beside the name and takes the name only in Place(),
+// flushed to the disk first. Until then the name keeps what it had, whole, whatever happens: a
+// failed write, a full disk, the process ended, the power cut. A file that never takes its place
+// is removed when the object goes; one left by a process that was ended is swept by the next
+// file made in that folder.
+class NewFile {
+ public:
+  NewFile();
+  NewFile(NewFile&&) noexcept;
+  NewFile& operator=(NewFile&&) noexcept;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile();
+
+  bool IsOpen() const noexcept { return file_.IsOpen(); }
+  // Writes all `size` bytes; false on any error (a full disk included).
+  bool Write(const void* data, std::size_t size) noexcept { return file_.Write(data, size); }
+  bool IsDiskFile() const noexcept { return file_.IsDiskFile(); }
+  bool SetTimes(const FileTimes& times) noexcept { return file_.SetTimes(times); }
+  // Flushes the file to the disk, puts it at its name by its own handle (a link at the name is
+  // replaced, never followed; a holder of the old file is waited out for a moment) and closes it;
+  // on Linux the folder is flushed too, so that the new name survives a power cut. True when the
+  // file stands at its name, whole; false leaves the name as it was and removes the new file.
+  bool Place();
+
+  struct Beside;  // where the file stands until it is placed: each system's own
+
+ private:
+  friend NewFile CreateAlways(const char* path, std::uint32_t attributes);
+  NewFile(File file, std::unique_ptr<Beside> beside) noexcept;
+  void Discard() noexcept;
+
+  File file_;
+  std::unique_ptr<Beside> beside_;
+};
+
+// CreateFileA(path, write access, no sharing, CREATE_ALWAYS, attributes), made whole before it is
+// seen: a new file beside the name, held exclusively, which replaces what stands at the name when
+// it is placed. Not open on an existing read-only file, a folder, a missing parent folder or a
+// name the file system refuses.
+NewFile CreateAlways(const char* path, std::uint32_t attributes);
+
+// While an object of this class lives, every wait for a holder on its thread (reading a file that
+// another writes, placing a new file over one that something holds) draws from one bound: one
+// installation stalls for at most that long in all, not that long for each of its files.
+class SharedHoldBound {
+ public:
+  explicit SharedHoldBound(std::int64_t milliseconds);
+  ~SharedHoldBound();
+  SharedHoldBound(const SharedHoldBound&) = delete;
+  SharedHoldBound& operator=(const SharedHoldBound&) = delete;
+
+ private:
+  std::int64_t left_nanoseconds_;
+  std::int64_t* outer_;
+};
 
 // SetFileAttributesA.
 bool SetAttributes(const char* path, std::uint32_t attributes);

@@ -21,7 +21,8 @@ enum class Attempt {
 inline constexpr std::chrono::milliseconds kHoldBound{5000};
 
 // Runs `attempt` until it is done or fails; while it reports a hold, again after pauses that
-// grow from 10 ms to 250 ms, until `bound` has passed since the first try. True when done.
+// grow from 10 ms to 250 ms, until `bound` has passed since the first try, or what is left of the
+// thread's shared bound (files.h: SharedHoldBound) if that is less. True when done.
 bool WaitOutHolds(const std::function<Attempt()>& attempt,
                   std::chrono::milliseconds bound = kHoldBound);
 

@@ -50,11 +50,30 @@ std::optional<unsigned long> MakerOfNewFile(std::string_view name) {
   return Hex(name.substr(0, dash));
 }
 
+namespace {
+
+struct Swept {
+  std::mutex mutex;
+  std::set<std::string> folders;
+};
+
+Swept& SweptFolders() {
+  static Swept swept;
+  return swept;
+}
+
+}  // namespace
+
 bool FirstSweepOf(const std::string& folder) {
-  static std::mutex mutex;
-  static std::set<std::string> swept;
-  const std::lock_guard lock(mutex);
-  return swept.insert(folder).second;
+  Swept& swept = SweptFolders();
+  const std::lock_guard lock(swept.mutex);
+  return swept.folders.insert(folder).second;
+}
+
+void ForgetSweeps() {
+  Swept& swept = SweptFolders();
+  const std::lock_guard lock(swept.mutex);
+  swept.folders.clear();
 }
 
 }  // namespace platform

@@ -20,4 +20,7 @@ std::optional<unsigned long> MakerOfNewFile(std::string_view name);
 // Whether the folder has not been swept yet by this process; marks it swept.
 bool FirstSweepOf(const std::string& folder);
 
+// Every folder counts as not swept again.
+void ForgetSweeps();
+
 }  // namespace platform

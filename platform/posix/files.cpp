@@ -4,9 +4,8 @@
 // enforces it itself, since root ignores permission bits. Hidden, system and archive have no
 // Linux meaning and are dropped; the read-only attribute of a folder means nothing on Windows
 // either. A file's creation time has no counterpart and is not kept.
-// Sharing: a file created for writing holds an exclusive flock and a file opened for reading a
-// shared one, so holders that Windows keeps apart (no sharing; reading while another writes)
-// keep each other out here too; a hold is waited out for a moment, as on Windows.
+// Sharing: see name_lock.h; a hold is waited out for a moment, as on Windows. New files:
+// new_file.cpp.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -24,38 +23,17 @@
 #include <utility>
 
 #include "platform/common/hold_wait.h"
-#include "platform/common/leftovers.h"
 #include "platform/files.h"
+#include "platform/posix/disk_calls.h"
+#include "platform/posix/name_lock.h"
+#include "platform/posix/native_path.h"
 #include "platform/text_codec.h"
 
 namespace platform {
 namespace {
 
-// The GBK path as the Linux file system names it: UTF-8 with '/' separators.
-std::optional<std::string> NativePath(const char* path) {
-  if (path == nullptr) return std::nullopt;
-  const std::string_view gbk(path);
-  std::optional<std::string> native;
-  if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return (c & 0x80) == 0; })) {
-    native.emplace(gbk);  // ASCII reads the same in both
-  } else {
-    native = GbkToUtf8(gbk);
-    if (!native) return std::nullopt;
-  }
-  // After the conversion a 0x5C byte can only be a real '\': the GBK second bytes are gone.
-  std::replace(native->begin(), native->end(), '\\', '/');
-  return native;
-}
-
 int Descriptor(NativeFile handle) {
   return static_cast<int>(handle);
-}
-
-bool TryLock(int descriptor, int operation) {
-  while (flock(descriptor, operation | LOCK_NB) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
 }
 
 timespec ToTimespec(FileTime time) {
@@ -68,58 +46,15 @@ bool IsReadOnly(const struct stat& status) {
   return (status.st_mode & 0222) == 0;
 }
 
-// A new file where nothing may exist yet, held exclusively.
-File CreateNew(const std::string& native, std::uint32_t attributes) {
-  const mode_t mode = (attributes & kAttributeReadOnly) ? 0444 : 0666;
-  const int descriptor =
-      open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  File file(descriptor);
-  if (!file.IsOpen() || !TryLock(descriptor, LOCK_EX)) return File();
-  return file;
-}
-
-std::atomic<unsigned> names_made{0};
-
-std::string FolderOf(const std::string& native) {
-  const std::size_t separator = native.rfind('/');
-  return separator == std::string::npos ? std::string() : native.substr(0, separator + 1);
-}
-
-bool HasEnded(unsigned long process) {
-  return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
-}
-
-// Leftovers of copies that have ended, unless something still holds them.
-void SweepLeftovers(const std::string& folder) {
-  if (!FirstSweepOf(folder)) return;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-    const std::string name = entry.path().filename().string();
-    const auto maker = MakerOfNewFile(name);
-    if (!maker || *maker == static_cast<unsigned long>(getpid()) || !HasEnded(*maker)) continue;
-    const std::string path = folder + name;
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const File leftover(descriptor);
-    if (leftover.IsOpen() && TryLock(descriptor, LOCK_EX)) unlink(path.c_str());
-  }
-}
-
-// Puts the new file `made` at `native`, over what stands there: a link is replaced, a regular file
-// only while nobody holds it (its lock is kept through the rename), anything else not at all.
-Attempt TakePlace(const std::string& made, const std::string& native) {
-  struct stat status {};
-  if (lstat(native.c_str(), &status) != 0) {
-    if (errno != ENOENT) return Attempt::kFailed;
-  } else if (!S_ISLNK(status.st_mode)) {
-    if (!S_ISREG(status.st_mode) || IsReadOnly(status)) return Attempt::kFailed;
-    const int descriptor = open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const File old(descriptor);
-    if (!old.IsOpen()) return Attempt::kFailed;
-    if (!TryLock(descriptor, LOCK_EX)) return Attempt::kHeld;
-    return rename(made.c_str(), native.c_str()) == 0 ? Attempt::kDone : Attempt::kFailed;
-  }
-  return rename(made.c_str(), native.c_str()) == 0 ? Attempt::kDone : Attempt::kFailed;
+void FlushParentFolder(const std::string& native) {
+  std::string parent = native;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  const std::size_t separator = parent.rfind('/');
+  parent = separator == std::string::npos ? "."
+           : separator == 0               ? "/"
+                                          : parent.substr(0, separator);
+  const File folder(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.IsOpen()) posix::Flush(Descriptor(folder.Handle()));
 }
 
 }  // namespace
@@ -132,7 +67,10 @@ bool PathExists(const char* path) {
 FolderResult CreateFolder(const char* path) {
   const auto native = NativePath(path);
   if (!native) return FolderResult::kFailed;
-  if (mkdir(native->c_str(), 0777) == 0) return FolderResult::kCreated;
+  if (posix::MakeFolder(native->c_str()) == 0) {
+    FlushParentFolder(*native);  // so that the new folder survives a power cut
+    return FolderResult::kCreated;
+  }
   switch (errno) {
     case EEXIST:
       return FolderResult::kAlreadyExists;
@@ -155,7 +93,7 @@ long long File::Read(void* buffer, std::size_t size) noexcept {
 bool File::Write(const void* data, std::size_t size) noexcept {
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    const ssize_t count = write(Descriptor(handle_), bytes, size);
+    const ssize_t count = posix::WriteSome(Descriptor(handle_), bytes, size);
     if (count < 0) {
       if (errno == EINTR) continue;
       return false;  // ENOSPC, EFBIG (a file-size limit), EIO ...
@@ -179,7 +117,7 @@ bool File::IsDiskFile() const noexcept {
 bool File::SetTimes(const FileTimes& times) noexcept {
   const timespec access_and_write[2] = {ToTimespec(times.last_access),
                                         ToTimespec(times.last_write)};
-  return futimens(Descriptor(handle_), access_and_write) == 0;
+  return posix::SetTimes(Descriptor(handle_), access_and_write) == 0;
 }
 
 // The descriptor is released even when close reports an error (EINTR included), so it is
@@ -189,42 +127,23 @@ bool File::Close() noexcept {
   return close(static_cast<int>(std::exchange(handle_, kNoFile))) == 0;
 }
 
-// A writer's hold (another copy writing the file) is waited out for a moment.
+// A hold (another copy replacing the file this moment) is waited out for a moment. The shared
+// lock is on the file that stands at the name, so no new file takes the name while it is open.
 File OpenExistingForReading(const char* path) {
   const auto native = NativePath(path);
   if (!native || native->empty()) return File();
-  const int descriptor = open(native->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  File file(descriptor);
-  struct stat status {};
-  if (!file.IsOpen() || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return File();
-  const bool shared = WaitOutHolds(
-      [descriptor] { return TryLock(descriptor, LOCK_SH) ? Attempt::kDone : Attempt::kHeld; });
+  File file;
+  const bool shared = WaitOutHolds([&native, &file] {
+    switch (posix::OpenLocked(*native, LOCK_SH, true, file)) {
+      case posix::Locked::kTaken:
+        return Attempt::kDone;
+      case posix::Locked::kHeld:
+        return Attempt::kHeld;
+      default:
+        return Attempt::kFailed;
+    }
+  });
   return shared ? std::move(file) : File();
-}
-
-// A new file is made beside the name and renamed over it, then written: the old file stays whole
-// until the new one takes its place, and a symbolic link at the name is replaced, never written
-// through. (An existing file truncated in place would also cost an ext4 flush at close, about a
-// second per gigabyte; a rename over it while the new file is still empty costs nothing.)
-File CreateAlways(const char* path, std::uint32_t attributes) {
-  const auto native = NativePath(path);
-  if (!native || native->empty()) return File();
-  struct stat status {};
-  if (lstat(native->c_str(), &status) == 0 && !S_ISLNK(status.st_mode) &&
-      (!S_ISREG(status.st_mode) || IsReadOnly(status))) {
-    return File();  // a folder, a device, a read-only file
-  }
-  const std::string folder = FolderOf(*native);
-  SweepLeftovers(folder);
-  const std::string made =
-      folder + NewFileName(static_cast<unsigned long>(getpid()), names_made.fetch_add(1));
-  File file = CreateNew(made, attributes);
-  if (!file.IsOpen()) return File();
-  if (!WaitOutHolds([&made, &native] { return TakePlace(made, *native); })) {
-    unlink(made.c_str());
-    return File();
-  }
-  return file;
 }
 
 bool SetAttributes(const char* path, std::uint32_t attributes) {
@@ -239,7 +158,7 @@ bool SetAttributes(const char* path, std::uint32_t attributes) {
   } else if (IsReadOnly(status)) {
     mode |= S_IWUSR;
   }
-  return mode == (status.st_mode & 07777) || chmod(native->c_str(), mode) == 0;
+  return mode == (status.st_mode & 07777) || posix::ChangeMode(native->c_str(), mode) == 0;
 }
 
 std::optional<std::string> FullPath(const char* path) {

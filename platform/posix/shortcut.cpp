@@ -30,9 +30,9 @@ int CreateShortcut(const char* shortcut_file, const char* target, const char* de
       .show_command = kShowCommand,
   });
   if (!link || OrEmpty(shortcut_file).empty()) return 0;
-  File file = CreateAlways(shortcut_file, kAttributeNormal);
+  NewFile file = CreateAlways(shortcut_file, kAttributeNormal);
   if (!file.IsOpen() || !file.Write(link->data(), link->size())) return 0;
-  return file.Close() ? 1 : 0;
+  return file.Place() ? 1 : 0;
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/common/hold_wait.h"
 #include "platform/files.h"
 #include "platform/win32/device_names.h"
+#include "platform/win32/disk_calls.h"
 #include "platform/win32/replace_file.h"
 #include "platform/win32/wide_text.h"
 
@@ -64,7 +65,7 @@ bool PathExists(const char* path) {
 FolderResult CreateFolder(const char* path) {
   const auto wide = FilePath(path);
   if (!wide) return FolderResult::kFailed;
-  if (CreateDirectoryW(wide->c_str(), nullptr)) return FolderResult::kCreated;
+  if (win32::MakeFolder(wide->c_str())) return FolderResult::kCreated;
   switch (GetLastError()) {
     case ERROR_ALREADY_EXISTS:
       return FolderResult::kAlreadyExists;
@@ -88,7 +89,7 @@ bool File::Write(const void* data, std::size_t size) noexcept {
   while (size > 0) {
     const auto piece = static_cast<DWORD>(std::min(size, kMaxPiece));
     DWORD count = 0;
-    if (!WriteFile(Win32Handle(handle_), bytes, piece, &count, nullptr) || count == 0) {
+    if (!win32::WriteSome(Win32Handle(handle_), bytes, piece, &count) || count == 0) {
       return false;  // ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL ...
     }
     bytes += count;
@@ -117,9 +118,9 @@ bool File::SetTimes(const FileTimes& times) noexcept {
   const FILETIME last_access = ToFiletime(times.last_access);
   const FILETIME last_write = ToFiletime(times.last_write);
   // A null pointer leaves that time as it is.
-  return SetFileTime(Win32Handle(handle_), times.creation.ticks != 0 ? &creation : nullptr,
-                     times.last_access.ticks != 0 ? &last_access : nullptr,
-                     times.last_write.ticks != 0 ? &last_write : nullptr) != 0;
+  return win32::SetTimes(Win32Handle(handle_), times.creation.ticks != 0 ? &creation : nullptr,
+                         times.last_access.ticks != 0 ? &last_access : nullptr,
+                         times.last_write.ticks != 0 ? &last_write : nullptr) != 0;
 }
 
 bool File::Close() noexcept {
@@ -144,30 +145,68 @@ File OpenExistingForReading(const char* path) {
   return DiskFileOnly(opened);
 }
 
-// An existing name is never opened: a new empty file is made beside it and takes its place by its
-// own handle (so a link at the name is replaced, never followed, and nothing put at the name
-// meanwhile is written instead), then written through that handle.
-File CreateAlways(const char* path, std::uint32_t attributes) {
-  const auto wide = FilePath(path);
-  const auto full = wide ? win32::ExtendedFullPath(*wide) : std::nullopt;
-  if (!full) return File();
-  win32::Handle made = win32::CreateBeside(*full);
-  if (!made.IsOpen() || !win32::TakePlace(made.Get(), *full)) return File();
-  File file = DiskFileOnly(made.Release());
-  // The attributes come last: a read-only file is still written through this handle.
-  FILE_BASIC_INFO basic{};
-  basic.FileAttributes = FileAttributes(attributes);
-  if (basic.FileAttributes != FILE_ATTRIBUTE_NORMAL &&
-      !SetFileInformationByHandle(Win32Handle(file.Handle()), FileBasicInfo, &basic,
-                                  sizeof basic)) {
-    return File();
+struct NewFile::Beside {
+  std::wstring target;  // the full name it takes
+  std::uint32_t attributes;
+};
+
+NewFile::NewFile() = default;
+NewFile::NewFile(File file, std::unique_ptr<Beside> beside) noexcept
+    : file_(std::move(file)), beside_(std::move(beside)) {}
+NewFile::NewFile(NewFile&&) noexcept = default;
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    file_ = std::move(other.file_);
+    beside_ = std::move(other.beside_);
   }
-  return file;
+  return *this;
+}
+NewFile::~NewFile() {
+  Discard();
+}
+
+// The new file carries its delete disposition until it has taken its place: closed, it is gone.
+void NewFile::Discard() noexcept {
+  beside_.reset();
+  file_.Close();
+}
+
+// The attributes come last, through the handle: a read-only file can't carry the delete
+// disposition that a file not yet in place has.
+bool NewFile::Place() {
+  if (!file_.IsOpen() || !beside_) return false;
+  const HANDLE handle = Win32Handle(file_.Handle());
+  if (!win32::FlushFile(handle) || !win32::TakePlace(handle, beside_->target)) {
+    Discard();
+    return false;
+  }
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = FileAttributes(beside_->attributes);
+  beside_.reset();  // at its name now
+  const bool attributes_set = basic.FileAttributes == FILE_ATTRIBUTE_NORMAL ||
+                              win32::SetInformation(handle, FileBasicInfo, &basic, sizeof basic);
+  return file_.Close() && attributes_set;
+}
+
+// An existing name is never opened: a new empty file is made beside it, written through its own
+// handle, and takes the name by that handle once it is whole (so a link at the name is replaced,
+// never followed, and nothing put at the name meanwhile is written instead).
+NewFile CreateAlways(const char* path, std::uint32_t attributes) {
+  const auto wide = FilePath(path);
+  auto full = wide ? win32::ExtendedFullPath(*wide) : std::nullopt;
+  if (!full) return NewFile();
+  win32::Handle made = win32::CreateBeside(*full);
+  if (!made.IsOpen()) return NewFile();
+  File file = DiskFileOnly(made.Release());
+  if (!file.IsOpen()) return NewFile();
+  return NewFile(std::move(file),
+                 std::make_unique<NewFile::Beside>(NewFile::Beside{std::move(*full), attributes}));
 }
 
 bool SetAttributes(const char* path, std::uint32_t attributes) {
   const auto wide = FilePath(path);
-  return wide && SetFileAttributesW(wide->c_str(), FileAttributes(attributes)) != 0;
+  return wide && win32::SetNamedAttributes(wide->c_str(), FileAttributes(attributes)) != 0;
 }
 
 std::optional<std::string> FullPath(const char* path) {

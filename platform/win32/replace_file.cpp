@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/file_faults.h"
 #include "platform/common/hold_wait.h"
 #include "platform/common/leftovers.h"
+#include "platform/win32/disk_calls.h"
 
 namespace platform::win32 {
 namespace {
@@ -24,8 +26,12 @@ std::wstring FolderOf(const std::wstring& path) {
 
 // A name in the folder of `path` that this process hasn't used: short, so that it fits wherever
 // `path` does.
+unsigned long ThisProcess() {
+  return NewFileProcess(GetCurrentProcessId());
+}
+
 std::wstring NameBeside(const std::wstring& path) {
-  return FolderOf(path) + Widened(NewFileName(GetCurrentProcessId(), names_made.fetch_add(1)));
+  return FolderOf(path) + Widened(NewFileName(ThisProcess(), names_made.fetch_add(1)));
 }
 
 bool HasEnded(unsigned long process) {
@@ -49,8 +55,8 @@ void SweepLeftovers(const std::wstring& folder) {
     const std::wstring name = found.cFileName;
     if (name.find_first_not_of(L"~vm0123456789abcdef-.new") != std::wstring::npos) continue;
     const auto maker = MakerOfNewFile(std::string(name.begin(), name.end()));
-    if (maker && *maker != GetCurrentProcessId() && HasEnded(*maker)) {
-      DeleteFileW((folder + name).c_str());
+    if (maker && *maker != ThisProcess() && HasEnded(*maker)) {
+      DeleteNamedFile((folder + name).c_str());
     }
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -59,7 +65,7 @@ void SweepLeftovers(const std::wstring& folder) {
 bool SetDeleteDisposition(HANDLE file, bool delete_it) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = delete_it ? TRUE : FALSE;
-  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+  return SetInformation(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // The system's own name of a full path, which a rename takes: \??\C:\..., \??\UNC\server\...
@@ -79,7 +85,7 @@ bool RenameOver(HANDLE file, const std::wstring& path) {
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(info->FileName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
-  return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(size));
+  return SetInformation(file, FileRenameInfo, info, static_cast<DWORD>(size));
 }
 
 bool IsReadOnlyOrFolder(DWORD attributes) {
@@ -107,8 +113,8 @@ Handle CreateBeside(const std::wstring& path) {
   // Wine keeps it as Unix permission bits, which don't stop a program that runs as root.
   if (IsReadOnlyOrFolder(GetFileAttributesW(path.c_str()))) return Handle(INVALID_HANDLE_VALUE);
   SweepLeftovers(FolderOf(path));
-  Handle file(CreateFileW(NameBeside(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(CreateFileForWriting(NameBeside(path).c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL));
   if (file.IsOpen() && !SetDeleteDisposition(file.Get(), true)) return Handle(INVALID_HANDLE_VALUE);
   return file;
 }
@@ -129,18 +135,28 @@ bool ReplaceWithNew(const std::wstring& path,
   if (IsReadOnlyOrFolder(GetFileAttributesW(path.c_str()))) return false;
   SweepLeftovers(FolderOf(path));
   const std::wstring made = NameBeside(path);
-  if (!make(made)) {
-    DeleteFileW(made.c_str());  // a file of ours, whatever `make` left of it
+  if (!MayMakeFile() || !make(made)) {
+    DeleteNamedFile(made.c_str());  // a file of ours, whatever `make` left of it
     return false;
   }
-  // Held for the rest by its own handle: the name made is not used again.
-  const Handle file(CreateFileW(made.c_str(), DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  // Held for the rest by its own handle: the name made is not used again. A scanner that looks
+  // at the new file this moment is waited out like any other holder; one that never lets go
+  // leaves the file to the next run's sweep.
+  HANDLE reopened = INVALID_HANDLE_VALUE;
+  WaitOutHolds([&made, &reopened] {
+    reopened = CreateFileForWriting(made.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (reopened != INVALID_HANDLE_VALUE) return Attempt::kDone;
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Attempt::kHeld
+                                                                             : Attempt::kFailed;
+  });
+  const Handle file(reopened);
   if (!file.IsOpen() || !SetDeleteDisposition(file.Get(), true)) {
-    DeleteFileW(made.c_str());
+    DeleteNamedFile(made.c_str());
     return false;
   }
-  return TakePlace(file.Get(), path);
+  return FlushFile(file.Get()) && TakePlace(file.Get(), path);
 }
 
 std::optional<std::wstring> FullWidePath(const std::wstring& path) {

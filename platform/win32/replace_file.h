@@ -47,9 +47,9 @@ Handle CreateBeside(const std::wstring& path);
 // can't: the file keeps its delete disposition.
 bool TakePlace(HANDLE file, const std::wstring& path);
 
-// The same for a file that `make(name)` writes under a name of its own beside `path` and closes.
-// False, and nothing left behind, when a read-only file stands at `path`, when `make` fails or
-// when the file can't take its place.
+// The same for a file that `make(name)` writes under a name of its own beside `path` and closes:
+// it is reopened by that name, flushed and put in place. False, and nothing left behind, when a
+// read-only file stands at `path`, when `make` fails or when the file can't take its place.
 bool ReplaceWithNew(const std::wstring& path, const std::function<bool(const std::wstring&)>& make);
 
 // GetFullPathNameW: `path` made absolute against the current directory, "." and ".." folded.

@@ -1,5 +1,6 @@
-// A disk that fills up in the middle of a member: result 0, the partial file kept, nothing else
-// lost, and a second attempt with room enough installs everything. On a small tmpfs where the
+// A disk that fills up in the middle of a member: result 0, the earlier file at that member's name
+// kept whole, nothing else lost or left beside, and a second attempt with room enough installs
+// everything. On a small tmpfs where the
 // machine lets us mount one, and always under a file-size limit.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,16 +31,21 @@ class DiskFull : public Extraction {
                      .bytes);
   }
 
-  // What a full disk leaves: the first member whole, the second as far as it went, no third,
-  // and the file that was there before untouched.
+  // An earlier installation's second member and a file of the user's.
+  static void Arrange(const fs::path& destination) {
+    fs::create_directories(destination);
+    test_support::WriteFileBytes(destination / "keep.txt", "keep");
+    test_support::WriteFileBytes(destination / "second", "the earlier second");
+  }
+
+  // What a full disk leaves: the first member whole, the earlier second one whole, no third, the
+  // user's file untouched, and nothing else.
   void ExpectStoppedInTheSecondMember(const fs::path& destination) {
     EXPECT_EQ(test_support::ReadFileBytes(destination / "first"), Unzip(ArchivePath(), "first"));
-    const std::string partial = test_support::ReadFileBytes(destination / "second");
-    EXPECT_GT(partial.size(), 0u);
-    EXPECT_LT(partial.size(), second_.size());
-    EXPECT_TRUE(second_.starts_with(partial));
+    EXPECT_EQ(test_support::ReadFileBytes(destination / "second"), "the earlier second");
     EXPECT_FALSE(fs::exists(destination / "third"));
     EXPECT_EQ(test_support::ReadFileBytes(destination / "keep.txt"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(destination), fs::directory_iterator()), 3);
   }
 
   // The partial file blocks nothing: once there is room, the same folder takes every member.
@@ -60,8 +66,7 @@ TEST_F(DiskFull, OnASmallTmpfs) {
   test_support::SmallDisk disk(point, "256k");
   if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error();
   const fs::path destination = point / "dest";
-  fs::create_directories(destination);
-  test_support::WriteFileBytes(destination / "keep.txt", "keep");
+  Arrange(destination);
 
   EXPECT_EQ(Extract(GbkPath(destination)), 0);
   ExpectStoppedInTheSecondMember(destination);
@@ -72,8 +77,7 @@ TEST_F(DiskFull, OnASmallTmpfs) {
 // The same under RLIMIT_FSIZE, where a write beyond the limit fails with EFBIG: works on every
 // machine. The extraction runs in a child process so the limit stays there.
 TEST_F(DiskFull, UnderAFileSizeLimit) {
-  fs::create_directories(Destination());
-  test_support::WriteFileBytes(Destination() / "keep.txt", "keep");
+  Arrange(Destination());
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -87,7 +91,6 @@ TEST_F(DiskFull, UnderAFileSizeLimit) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 10) << "the result plus 10";
   ExpectStoppedInTheSecondMember(Destination());
-  EXPECT_EQ(fs::file_size(Destination() / "second"), kLimit);
   ExpectASecondAttemptInstallsEverything(Destination());  // in this process, with no limit
 }
 

@@ -245,19 +245,19 @@ std::vector<ArchiveCase> Cases() {
        {File("1.ec"), BrokenMember("wke.dll", Lines("wke", 300000), 150000), File("third")},
        MarkDeflated(1, Lines("wke", 300000)),
        0,
-       {"1.ec", "wke.dll"},
+       {"1.ec"},
        {"1.ec"}},
       {"data shorter than its stated size",
        {File("a"), File("b"), File("c")},
        SizeOverstated(1),
        0,
-       {"a", "b"},
+       {"a"},
        {"a"}},
       {"data longer than its stated size",
        {File("a"), File("b", 100000), File("c")},
        SizeUnderstated(1),
        0,
-       {"a", "b"},
+       {"a"},
        {"a"}},
       {"deflate data followed by bytes that its stream doesn't reach",
        {File("a"), RawDeflate("b", DeflateThen(Lines("b", 20000), "and more")), File("c")},
@@ -269,7 +269,7 @@ std::vector<ArchiveCase> Cases() {
        {File("a"), File("b"), File("c")},
        CrcOff(1),
        0,
-       {"a", "b"},
+       {"a"},
        {"a"}},
       {"local header disagrees with the central record (method)",
        {File("a"), File("b"), File("c")},
@@ -345,9 +345,10 @@ TEST_P(ArchiveTable, ResultsAndWhatLandsOnDisk) {
   }
 }
 
-// A member that fails part-way stays as far as it was written, and stays writable: a second
-// attempt into the same folder, with an intact archive, replaces it and installs everything.
-TEST_P(ArchiveTable, AFailedMemberStaysAsWrittenAndASecondAttemptInstallsEverything) {
+// A member that fails part-way never reaches its name: an earlier installation's file stays there
+// whole, and a second attempt into the same folder, with an intact archive, replaces it and
+// installs everything.
+TEST_P(ArchiveTable, AFailedMemberLeavesTheEarlierFileWholeAndASecondAttemptInstallsEverything) {
   const std::string second = Lines("wke", 300000);
   const std::vector<Member> intact = {File("1.ec"), Member{Header("wke.dll"), second},
                                       File("Velomark1.511.exe")};
@@ -357,28 +358,29 @@ TEST_P(ArchiveTable, AFailedMemberStaysAsWrittenAndASecondAttemptInstallsEveryth
     const char* what;
     const std::vector<Member>& members;
     Damage damage;
-    std::size_t written;  // of the second member
   };
   const Case cases[] = {
-      {"damaged deflate data", broken, MarkDeflated(1, second), 150000},
-      {"a CRC-32 mismatch", intact, CrcOff(1), second.size()},
+      {"damaged deflate data", broken, MarkDeflated(1, second)},
+      {"a CRC-32 mismatch", intact, CrcOff(1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Destination());
+    fs::create_directories(Destination());
+    test_support::WriteFileBytes(Destination() / "wke.dll", "the earlier installation's wke.dll");
     Built built = Build(c.members);
     c.damage(built);
     WriteArchive(built.bytes);
     ASSERT_EQ(Extract(), 0);
-    const std::string partial = test_support::ReadFileBytes(Destination() / "wke.dll");
-    EXPECT_EQ(partial.size(), c.written);
-    EXPECT_TRUE(second.starts_with(partial));
-    EXPECT_TRUE(IsWritable(Destination() / "wke.dll"));
+    EXPECT_EQ(test_support::ReadFileBytes(Destination() / "wke.dll"),
+              "the earlier installation's wke.dll");
     EXPECT_FALSE(fs::exists(Destination() / "Velomark1.511.exe"));
+    EXPECT_EQ(Tree(), (std::set<std::string>{"archive.zip", "dest", "dest/1.ec", "dest/wke.dll"}));
 
     WriteArchive(Build(intact).bytes);
     ASSERT_EQ(Extract(), 1);
     for (const char* name : {"1.ec", "wke.dll", "Velomark1.511.exe"}) ExpectExtracted(name);
+    EXPECT_TRUE(IsWritable(Destination() / "wke.dll"));
   }
 }
 

@@ -22,6 +22,7 @@ using platform::CreateAlways;
 using platform::CreateFolder;
 using platform::File;
 using platform::FolderResult;
+using platform::NewFile;
 using test_support::IsWritable;
 using test_support::ReadFileBytes;
 using test_support::WriteFileBytes;
@@ -54,10 +55,10 @@ TEST_F(FileLayer, GbkNamesAreStoredAsTheirCharacters) {
   // "安装" in GBK (B0 B2 D7 B0) and a character whose second byte is 0x5C (B1 5C).
   ASSERT_EQ(CreateFolder(At("\xB0\xB2\xD7\xB0").c_str()), FolderResult::kCreated);
   EXPECT_TRUE(fs::is_directory(Native(u8"安装")));
-  File file =
+  NewFile file =
       CreateAlways(At("\xB0\xB2\xD7\xB0\\\xB1\x5C.txt").c_str(), platform::kAttributeNormal);
   ASSERT_TRUE(file.IsOpen());
-  file.Close();
+  ASSERT_TRUE(file.Place());
   EXPECT_TRUE(fs::is_regular_file(Native(u8"安装/盶.txt")));
   EXPECT_TRUE(platform::PathExists(At("\xB0\xB2\xD7\xB0/\xB1\x5C.txt").c_str()));
   // Bytes that aren't GBK name nothing.
@@ -65,25 +66,45 @@ TEST_F(FileLayer, GbkNamesAreStoredAsTheirCharacters) {
   EXPECT_FALSE(CreateAlways(At("\x81\x20").c_str(), platform::kAttributeNormal).IsOpen());
 }
 
-// A new file takes the name: another name of the old file (a hard link) keeps the old contents
-// instead of being written through.
-TEST_F(FileLayer, CreateAlwaysReplacesAnExistingFile) {
+// A new file takes the name only once it is whole: until then, and for good when it is never
+// placed, the name keeps the old contents, and nothing is left beside it. Another name of the old
+// file (a hard link) keeps the old contents instead of being written through.
+TEST_F(FileLayer, CreateAlwaysReplacesAnExistingFileOnlyWhenPlaced) {
   WriteFileBytes(At("f"), "old contents");
   fs::create_hard_link(At("f"), At("other-name"));
   {
-    File file = CreateAlways(At("f").c_str(), platform::kAttributeNormal);
+    NewFile abandoned = CreateAlways(At("f").c_str(), platform::kAttributeNormal);
+    ASSERT_TRUE(abandoned.IsOpen());
+    ASSERT_TRUE(abandoned.Write("partial", 7));
+    EXPECT_EQ(ReadFileBytes(At("f")), "old contents");
+  }
+  EXPECT_EQ(ReadFileBytes(At("f")), "old contents");
+  EXPECT_EQ(fs::directory_entry(At("f")).hard_link_count(), 2u);
+  {
+    NewFile file = CreateAlways(At("f").c_str(), platform::kAttributeNormal);
     ASSERT_TRUE(file.IsOpen());
     ASSERT_TRUE(file.Write("new", 3));
+    EXPECT_EQ(ReadFileBytes(At("f")), "old contents");
+    ASSERT_TRUE(file.Place());
+    EXPECT_EQ(ReadFileBytes(At("f")), "new");
+    EXPECT_FALSE(file.Place());  // placed once; the object holds nothing any more
   }
   EXPECT_EQ(ReadFileBytes(At("f")), "new");
   EXPECT_EQ(ReadFileBytes(At("other-name")), "old contents");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(temp_.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"f", "other-name"}));
 }
 
 TEST_F(FileLayer, ReadOnlyAttributeHoldsEvenForRoot) {
   {
-    File file = CreateAlways(At("ro").c_str(), platform::kAttributeReadOnly);
+    NewFile file = CreateAlways(At("ro").c_str(), platform::kAttributeReadOnly);
     ASSERT_TRUE(file.IsOpen());  // a new read-only file is still written through its handle
     ASSERT_TRUE(file.Write("keep", 4));
+    ASSERT_TRUE(file.Place());
   }
   EXPECT_FALSE(IsWritable(At("ro")));
 #ifndef _WIN32
@@ -106,7 +127,7 @@ TEST_F(FileLayer, CreateAlwaysRefusesFoldersAndReadersShare) {
   EXPECT_FALSE(CreateAlways(At("folder").c_str(), platform::kAttributeNormal).IsOpen());
   EXPECT_FALSE(CreateAlways(At("missing/f").c_str(), platform::kAttributeNormal).IsOpen());
 
-  ASSERT_TRUE(CreateAlways(At("read").c_str(), platform::kAttributeNormal).IsOpen());
+  ASSERT_TRUE(CreateAlways(At("read").c_str(), platform::kAttributeNormal).Place());
   File reader = platform::OpenExistingForReading(At("read").c_str());
   ASSERT_TRUE(reader.IsOpen());
   EXPECT_TRUE(platform::OpenExistingForReading(At("read").c_str()).IsOpen());  // shared reading
@@ -127,9 +148,10 @@ TEST_F(FileLayer, ASymbolicLinkIsReplacedNeverWrittenThrough) {
   ASSERT_EQ(host_test({"ln", "-s", HostPath(At("target")), HostPath(At("link"))}), 0);
   ASSERT_EQ(host_test({"test", "-L", HostPath(At("link"))}), 0);
   {
-    File file = CreateAlways(At("link").c_str(), platform::kAttributeNormal);
+    NewFile file = CreateAlways(At("link").c_str(), platform::kAttributeNormal);
     ASSERT_TRUE(file.IsOpen());
     ASSERT_TRUE(file.Write("inside", 6));
+    ASSERT_TRUE(file.Place());
   }
   EXPECT_NE(host_test({"test", "-L", HostPath(At("link"))}), 0) << "the link is still there";
   EXPECT_EQ(ReadFileBytes(At("link")), "inside");
@@ -137,21 +159,24 @@ TEST_F(FileLayer, ASymbolicLinkIsReplacedNeverWrittenThrough) {
 }
 
 TEST_F(FileLayer, TimesKeepNanosecondsAndZeroLeavesATimeAlone) {
-  File file = CreateAlways(At("t").c_str(), platform::kAttributeNormal);
+  NewFile file = CreateAlways(At("t").c_str(), platform::kAttributeNormal);
   ASSERT_TRUE(file.IsOpen());
   EXPECT_TRUE(file.IsDiskFile());
-  const auto before = test_support::ReadStamps(At("t"));
-  ASSERT_TRUE(before);
+  platform::FileTimes first;
+  first.last_access = platform::UnixTimeToFileTime(1000000000);
+  first.last_write = platform::UnixTimeToFileTime(1000000000);
+  ASSERT_TRUE(file.SetTimes(first));
   platform::FileTimes times;
   times.last_write = platform::FileTime{platform::UnixTimeToFileTime(1555583038).ticks + 1234567};
   times.creation = platform::UnixTimeToFileTime(1);  // no Linux counterpart
   ASSERT_TRUE(file.SetTimes(times));
+  ASSERT_TRUE(file.Place());  // taking the name changes no time
   const auto after = test_support::ReadStamps(At("t"));
   ASSERT_TRUE(after);
   EXPECT_EQ(after->last_write.seconds, 1555583038);
   EXPECT_EQ(after->last_write.nanoseconds, 123456700);
-  EXPECT_EQ(after->last_access.seconds, before->last_access.seconds);
-  EXPECT_EQ(after->last_access.nanoseconds, before->last_access.nanoseconds);
+  EXPECT_EQ(after->last_access.seconds, 1000000000);
+  EXPECT_EQ(after->last_access.nanoseconds, 0);
 }
 
 TEST_F(FileLayer, ReadAndSeek) {
@@ -176,9 +201,11 @@ TEST_F(FileLayer, CreateAlwaysTable) {
     std::function<void()> arrange;  // what is there before
     std::uint32_t attributes;       // of the new file
     bool opens;
-    std::optional<std::string> kept;  // the bytes left at the name when it doesn't open
+    bool placed;
+    std::optional<std::string> kept;  // the bytes left at the name when it isn't replaced
   };
   std::optional<File> holder;
+  const platform::SharedHoldBound short_waits(300);  // the held case fails within it
   const auto existing = [this](const char* name, std::uint32_t attributes) {
     return [this, name, attributes] {
       WriteFileBytes(At(name), "before");
@@ -187,39 +214,41 @@ TEST_F(FileLayer, CreateAlwaysTable) {
   };
   constexpr std::uint32_t kNormal = platform::kAttributeNormal;
   const Case cases[] = {
-      {"nothing there", "new", [] {}, kNormal, true, std::nullopt},
-      {"a file", "plain", existing("plain", kNormal), kNormal, true, std::nullopt},
+      {"nothing there", "new", [] {}, kNormal, true, true, std::nullopt},
+      {"a file", "plain", existing("plain", kNormal), kNormal, true, true, std::nullopt},
       {"an archived file", "archived", existing("archived", platform::kAttributeArchive), kNormal,
-       true, std::nullopt},
+       true, true, std::nullopt},
       {"a read-only file", "read-only", existing("read-only", platform::kAttributeReadOnly),
-       kNormal, false, "before"},
+       kNormal, false, false, "before"},
       // Windows replaces a hidden file only by one that is hidden too, as a member's is.
       {"a hidden file", "hidden", existing("hidden", platform::kAttributeHidden),
-       platform::kAttributeHidden | platform::kAttributeArchive, true, std::nullopt},
+       platform::kAttributeHidden | platform::kAttributeArchive, true, true, std::nullopt},
       {"a file another handle holds", "held",
        [&] {
-         holder.emplace(CreateAlways(At("held").c_str(), kNormal));
+         WriteFileBytes(At("held"), "held");
+         holder.emplace(platform::OpenExistingForReading(At("held").c_str()));
          ASSERT_TRUE(holder->IsOpen());
-         ASSERT_TRUE(holder->Write("held", 4));
        },
-       kNormal, false, "held"},
-      {"a folder", "folder", [this] { fs::create_directory(At("folder")); }, kNormal, false,
+       kNormal, true, false, "held"},
+      {"a folder", "folder", [this] { fs::create_directory(At("folder")); }, kNormal, false, false,
        std::nullopt},
-      {"a missing parent folder", "missing\\f", [] {}, kNormal, false, std::nullopt},
+      {"a missing parent folder", "missing\\f", [] {}, kNormal, false, false, std::nullopt},
       {"a doubled separator, read as one", "sub\\\\f", [this] { fs::create_directory(At("sub")); },
-       kNormal, true, std::nullopt},
+       kNormal, true, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.arrange();
-    File file = CreateAlways(At(c.name).c_str(), c.attributes);
+    NewFile file = CreateAlways(At(c.name).c_str(), c.attributes);
     EXPECT_EQ(file.IsOpen(), c.opens);
     // The file as the test reads it: '\' separates on Windows only.
     std::string native = At(c.name);
     std::replace(native.begin(), native.end(), '\\', '/');
     if (file.IsOpen()) {
       ASSERT_TRUE(file.Write("after", 5));
-      file.Close();
+    }
+    EXPECT_EQ(file.Place(), c.placed);
+    if (c.placed) {
       EXPECT_EQ(ReadFileBytes(native), "after");
       EXPECT_TRUE(IsWritable(native));
 #ifdef _WIN32

@@ -28,6 +28,7 @@ using platform::Attempt;
 using platform::File;
 using test_support::ReadFileBytes;
 using test_support::WriteFileBytes;
+constexpr std::uint32_t kNormal = platform::kAttributeNormal;
 
 unsigned long ThisProcess() {
 #ifdef _WIN32
@@ -86,53 +87,94 @@ class Holds : public ::testing::Test {
   test_support::TemporaryFolder temp_;
 };
 
-// A reader holds the old file (as a scanner does) and lets go after a moment: the new file takes
-// its place. A writer holds a file (as another copy does): a reader waits for it.
+// Holds `file` for `milliseconds` on a thread of its own, then lets go.
+class ReleaseLater {
+ public:
+  ReleaseLater(File& file, int milliseconds)
+      : thread_([&file, milliseconds] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+          file.Close();
+        }) {}
+  ~ReleaseLater() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A reader holds the old file (as a scanner or another copy's extraction does) and lets go after
+// a moment: the new file takes its place then, not before.
 TEST_F(Holds, AHoldThatEndsWithinTheBoundIsWaitedOut) {
   WriteFileBytes(At("wke.dll"), "old");
+  File holder = platform::OpenExistingForReading(At("wke.dll").c_str());
+  ASSERT_TRUE(holder.IsOpen());
+  platform::NewFile replaced = platform::CreateAlways(At("wke.dll").c_str(), kNormal);
+  ASSERT_TRUE(replaced.IsOpen());
+  ASSERT_TRUE(replaced.Write("new", 3));
+  const auto start = std::chrono::steady_clock::now();
   {
-    File holder = platform::OpenExistingForReading(At("wke.dll").c_str());
-    ASSERT_TRUE(holder.IsOpen());
-    std::thread release([&holder] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      holder.Close();
-    });
-    File replaced = platform::CreateAlways(At("wke.dll").c_str(), platform::kAttributeNormal);
-    release.join();
-    ASSERT_TRUE(replaced.IsOpen());
-    ASSERT_TRUE(replaced.Write("new", 3));
-    ASSERT_TRUE(replaced.Close());
+    const ReleaseLater release(holder, 700);
+    ASSERT_TRUE(replaced.Place());
   }
+  EXPECT_GE(SecondsSince(start), 0.65);
   EXPECT_EQ(ReadFileBytes(At("wke.dll")), "new");
-  {
-    File writer = platform::CreateAlways(At("wke.dll").c_str(), platform::kAttributeNormal);
-    ASSERT_TRUE(writer.IsOpen());
-    std::thread release([&writer] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      writer.Write("newer", 5);
-      writer.Close();
-    });
-    File reader = platform::OpenExistingForReading(At("wke.dll").c_str());
-    release.join();
-    ASSERT_TRUE(reader.IsOpen());
-    char bytes[8] = {};
-    EXPECT_EQ(reader.Read(bytes, sizeof bytes), 5);
-    EXPECT_EQ(std::string(bytes, 5), "newer");
-  }
   EXPECT_EQ(OthersThan({"wke.dll"}), std::vector<std::string>{});
 }
 
-// Held past the bound: the replacement fails, the old file is whole, and no new file is left.
+// Held past the bound: the replacement fails just after the bound, not much later; the old file
+// is whole, and no new file is left. Refusals that are no hold fail at once.
 TEST_F(Holds, AHoldPastTheBoundFailsAndLosesNothing) {
   WriteFileBytes(At("wke.dll"), "the earlier installation's");
   File holder = platform::OpenExistingForReading(At("wke.dll").c_str());
   ASSERT_TRUE(holder.IsOpen());
+  platform::NewFile file = platform::CreateAlways(At("wke.dll").c_str(), kNormal);
+  ASSERT_TRUE(file.IsOpen());
+  ASSERT_TRUE(file.Write("new", 3));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(platform::CreateAlways(At("wke.dll").c_str(), platform::kAttributeNormal).IsOpen());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, platform::kHoldBound);
+  EXPECT_FALSE(file.Place());
+  const double waited = SecondsSince(start);
+  EXPECT_GE(waited, 5.0);
+  EXPECT_LT(waited, 5.8);
   holder.Close();
   EXPECT_EQ(ReadFileBytes(At("wke.dll")), "the earlier installation's");
   EXPECT_EQ(OthersThan({"wke.dll"}), std::vector<std::string>{});
+
+  fs::create_directory(temp_.Path() / "folder");
+  WriteFileBytes(At("read-only"), "kept");
+  ASSERT_TRUE(platform::SetAttributes(At("read-only").c_str(), platform::kAttributeReadOnly));
+  for (const char* name : {"folder", "read-only"}) {
+    SCOPED_TRACE(name);
+    const auto refused = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::CreateAlways(At(name).c_str(), kNormal).Place());
+    EXPECT_LT(SecondsSince(refused), 0.3);
+  }
+}
+
+// All the waits of one installation share one bound: under a shared bound of 1 s, a hold of 0.4 s
+// is waited out, and a later one of 2 s only for what is left of the bound, and then given up.
+TEST_F(Holds, WaitsUnderASharedBoundStopWhenItIsSpent) {
+  WriteFileBytes(At("first"), "old");
+  WriteFileBytes(At("second"), "old");
+  const platform::SharedHoldBound bound(1000);
+  // How long placing the file took while it was held.
+  const auto replace_while_held = [this](const char* name, int hold, bool placed) {
+    File holder = platform::OpenExistingForReading(At(name).c_str());
+    platform::NewFile file = platform::CreateAlways(At(name).c_str(), kNormal);
+    EXPECT_TRUE(holder.IsOpen() && file.Write("new", 3));
+    const ReleaseLater release(holder, hold);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(file.Place(), placed) << name;
+    return SecondsSince(start);
+  };
+  const double first = replace_while_held("first", 400, true);
+  const double second = replace_while_held("second", 2000, false);
+  EXPECT_GE(first, 0.38);
+  EXPECT_NEAR(first + second, 1.0, 0.1);  // what was left of the bound, and no more
+  EXPECT_EQ(ReadFileBytes(At("first")), "new");
+  EXPECT_EQ(ReadFileBytes(At("second")), "old");
 }
 
 // New files of a copy that was ended before they took their place are swept from the folders
@@ -143,9 +185,7 @@ TEST_F(Holds, LeftoversOfEndedCopiesAreSwept) {
   const std::vector<std::string> users = {"~vmnotours.new", "~vm12-3.new.txt", "report.new"};
   for (const std::string& name : {ended, live}) WriteFileBytes(At(name), "left");
   for (const std::string& name : users) WriteFileBytes(At(name), "the user's");
-  File file = platform::CreateAlways(At("VelomarkV1.511.bat").c_str(), platform::kAttributeNormal);
-  ASSERT_TRUE(file.IsOpen());
-  file.Close();
+  ASSERT_TRUE(platform::CreateAlways(At("VelomarkV1.511.bat").c_str(), kNormal).Place());
   EXPECT_FALSE(fs::exists(temp_.Path() / ended));
   EXPECT_TRUE(fs::exists(temp_.Path() / live));
   for (const std::string& name : users) EXPECT_EQ(ReadFileBytes(At(name)), "the user's") << name;

@@ -206,25 +206,31 @@ wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Finish ended the program with $EXIT_CODE"
 passed=$((passed + 1))
 
-# Esc while the installation runs: the process ends at once with 0, the installation cut off.
-# A second run installs into the same folder all the same.
+# Esc while the installation runs: the process ends at once with 0, the installation cut off, and
+# big.bin never stands at its name part-written: it is written beside it. A second run sweeps what
+# the first left and installs into the same folder all the same.
 private_home
 SETUP=$SETUP_WITH_LARGE_PAYLOAD start_setup
 key Return
 wait_for_location_page
 xdotool key Return
-# Esc once big.bin has begun: cut off means part of it written, neither nothing nor all.
-big="$XDG_DATA_HOME/Velomark1.511/big.bin"
+# Esc once big.bin has begun: cut off means part of it written beside its name, neither nothing nor
+# all, and nothing at the name.
+installed="$XDG_DATA_HOME/Velomark1.511"
+big="$installed/big.bin"
+beside() { find "$installed" -maxdepth 1 -name '~vm*.new' -size +0 2>/dev/null | head -n 1; }
 for _ in $(seq 1 200); do
-  [ -s "$big" ] && break
+  [ -n "$(beside)" ] && break
   sleep 0.05
 done
-[ -s "$big" ] || fail "the extraction of big.bin never began"
+partial=$(beside)
+[ -n "$partial" ] || fail "the extraction of big.bin never began"
 [ ! -e "$HOME/Desktop/VelomarkV1.511.bat" ] || fail "the installation was over before Esc"
 xdotool key Escape
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Esc while installing ended the program with $EXIT_CODE"
-size=$(stat -c %s "$big") || fail "the cut-off big.bin is gone"
+[ ! -e "$big" ] || fail "a part-written big.bin stands at its name"
+size=$(stat -c %s "$partial") || fail "the cut-off big.bin is gone"
 [ "$size" -gt 0 ] && [ "$size" -lt 536870912 ] ||
   fail "the installation was not cut off: big.bin has $size bytes"
 [ ! -e "$HOME/Desktop/VelomarkV1.511.lnk" ] || fail "the cut-off installation went on"
@@ -238,6 +244,7 @@ for _ in $(seq 1 300); do
 done
 [ -f "$HOME/Desktop/VelomarkV1.511.bat" ] || fail "the second installation did not finish"
 same_as_unzip "$LARGE_PAYLOAD" big.bin "$big" || fail "big.bin differs after the second run"
+[ ! -e "$partial" ] || fail "the second run left the first one's part-written big.bin"
 finish_when_done
 passed=$((passed + 1))
 

@@ -229,9 +229,11 @@ TEST(WriteBytesToFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(ReadFileBytes(path), "archive");
 }
 
-TEST(WriteBytesToFile, AFailedWriteKeepsWhatWasWritten) {
+// A write that fails leaves the earlier file at the name whole, and nothing beside it.
+TEST(WriteBytesToFile, AFailedWriteLeavesTheEarlierFileWhole) {
   test_support::TemporaryFolder folder;
-  const fs::path path = folder.Path() / "partial.bin";
+  const fs::path path = folder.Path() / "launcher.bat";
+  test_support::WriteFileBytes(path, "the earlier launcher");
   // In a child process the file size limit makes the disk "full" after five bytes.
   const pid_t child = fork();
   if (child == 0) {
@@ -245,7 +247,8 @@ TEST(WriteBytesToFile, AFailedWriteKeepsWhatWasWritten) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the result is 0";
-  EXPECT_EQ(ReadFileBytes(path), "abcde");
+  EXPECT_EQ(ReadFileBytes(path), "the earlier launcher");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 #endif
 

@@ -146,10 +146,11 @@ TEST_F(InstallWorkerTest, AnInstallationThatCantBeMadeSaysSoAndInstallsNothing) 
       {"an empty folder text", [] {}, ""},
       {"a folder in the temporary archive's place",
        [&] { fs::create_directory(TemporaryArchive()); }, test_support::Utf8(folder)},
-      {"the temporary archive held by another copy",
+      {"the temporary archive held by another copy that extracts it",
        [&] {
-         held = std::make_unique<platform::File>(platform::CreateAlways(
-             test_support::GbkPath(TemporaryArchive()).c_str(), platform::kAttributeNormal));
+         test_support::WriteFileBytes(TemporaryArchive(), "another copy's archive");
+         held = std::make_unique<platform::File>(
+             platform::OpenExistingForReading(test_support::GbkPath(TemporaryArchive()).c_str()));
          ASSERT_TRUE(held->IsOpen());
        },
        test_support::Utf8(folder)},
@@ -225,9 +226,29 @@ TEST_F(InstallWorkerTest, OneVolumeHoldsTheArchiveAndTheMembersTogether) {
     ExpectFailedAndNothingInstalled(folder);
     EXPECT_TRUE(fs::is_empty(point));
   }
+  // A second installation writes each new file whole beside the one it replaces, so it needs the
+  // largest of them (the archive) twice for a moment.
   {
-    SCOPED_TRACE("room for both, then an installation over the first");
+    SCOPED_TRACE("room for both, not for the archive twice: a second installation is refused");
     test_support::SmallDisk disk(point, std::to_string(archive + members + kMiB));
+    ASSERT_TRUE(disk.Mounted());
+    fs::permissions(point, fs::perms::owner_all);
+    RecordedWrites().clear();
+    SetCurrentPage(2);
+    InstallInto(folder);
+    EXPECT_EQ(RecordedWrites(), ExpectedWrites(true));
+    RecordedWrites().clear();
+    SetCurrentPage(2);
+    InstallInto(folder);
+    EXPECT_EQ(RecordedWrites(), ExpectedWrites(false));
+    for (const char* member : kMembers) {
+      EXPECT_EQ(ReadFileBytes(folder / member), Unzip(member)) << member;
+    }
+    test_support::RemoveAll(folder);
+  }
+  {
+    SCOPED_TRACE("room for both and the archive twice, then an installation over the first");
+    test_support::SmallDisk disk(point, std::to_string(2 * archive + members + kMiB));
     ASSERT_TRUE(disk.Mounted());
     fs::permissions(point, fs::perms::owner_all);
     for (int run = 1; run <= 2; ++run) {

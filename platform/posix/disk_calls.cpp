@@ -1,0 +1,76 @@
+#include "platform/posix/disk_calls.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/common/file_faults.h"
+
+namespace platform::posix {
+namespace {
+
+// False, with errno set as the system would, when the test layer refuses the operation.
+bool Allowed(FileOperation operation) {
+  const auto fault = FaultBefore(operation);
+  if (!fault) return true;
+  switch (*fault) {
+    case FileFault::kDiskFull:
+      errno = ENOSPC;
+      break;
+    case FileFault::kAccessDenied:
+      errno = EACCES;
+      break;
+    case FileFault::kEnded:
+      errno = EIO;
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+int Open(const char* path, int flags, mode_t mode) {
+  const bool makes = (flags & (O_CREAT | O_WRONLY | O_RDWR | O_TRUNC)) != 0;
+  if (makes && !Allowed(FileOperation::kCreate)) return -1;
+  return open(path, flags, mode);
+}
+
+ssize_t WriteSome(int descriptor, const void* data, std::size_t size) {
+  if (!Allowed(FileOperation::kWrite)) return -1;
+  return write(descriptor, data, size);
+}
+
+int Flush(int descriptor) {
+  if (!Allowed(FileOperation::kFlush)) return -1;
+  return fsync(descriptor);
+}
+
+int Rename(const char* from, const char* to) {
+  if (!Allowed(FileOperation::kRename)) return -1;
+  return rename(from, to);
+}
+
+int Unlink(const char* path) {
+  if (!Allowed(FileOperation::kRemove)) return -1;
+  return unlink(path);
+}
+
+int MakeFolder(const char* path) {
+  if (!Allowed(FileOperation::kCreateFolder)) return -1;
+  return mkdir(path, 0777);
+}
+
+int SetTimes(int descriptor, const struct timespec times[2]) {
+  if (!Allowed(FileOperation::kSetTimes)) return -1;
+  return futimens(descriptor, times);
+}
+
+int ChangeMode(const char* path, mode_t mode) {
+  if (!Allowed(FileOperation::kSetAttributes)) return -1;
+  return chmod(path, mode);
+}
+
+}  // namespace platform::posix

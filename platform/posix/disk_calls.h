@@ -1,0 +1,24 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// The system calls of the Linux file layer that change what is on the disk. Each asks the test
+// layer that may stand beneath the file layer (platform/common/file_faults.h) first, and fails as
+// the system would (errno set) when it refuses.
+namespace platform::posix {
+
+// open(2); counted as the making of a file when it may create or write one.
+int Open(const char* path, int flags, mode_t mode = 0);
+// write(2) of some of `size` bytes.
+ssize_t WriteSome(int descriptor, const void* data, std::size_t size);
+// fsync(2): the data and the size of a file, or the names of a folder.
+int Flush(int descriptor);
+int Rename(const char* from, const char* to);
+int Unlink(const char* path);
+int MakeFolder(const char* path);
+int SetTimes(int descriptor, const struct timespec times[2]);
+int ChangeMode(const char* path, mode_t mode);
+
+}  // namespace platform::posix

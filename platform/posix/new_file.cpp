@@ -1,0 +1,176 @@
+// New files on Linux: made beside their name, flushed, then renamed over it while the old file's
+// lock is held, and the folder flushed, so that the name holds the old file or the new one, whole,
+// whatever happens (platform/files.h: NewFile). (An existing file truncated in place would also
+// cost an ext4 flush at close, about a second per gigabyte; a new file renamed over it does not.)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "platform/common/file_faults.h"
+#include "platform/common/hold_wait.h"
+#include "platform/common/leftovers.h"
+#include "platform/files.h"
+#include "platform/posix/disk_calls.h"
+#include "platform/posix/name_lock.h"
+#include "platform/posix/native_path.h"
+
+namespace platform {
+
+struct NewFile::Beside {
+  std::string made;    // the name it has until it is placed
+  std::string target;  // the name it takes
+  std::string folder;  // the folder of both, flushed once the name is taken
+};
+
+namespace {
+
+std::atomic<unsigned> names_made{0};
+
+std::string FolderOf(const std::string& native) {
+  const std::size_t separator = native.rfind('/');
+  return separator == std::string::npos ? std::string() : native.substr(0, separator + 1);
+}
+
+bool HasEnded(unsigned long process) {
+  return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+}
+
+unsigned long ThisProcess() {
+  return NewFileProcess(static_cast<unsigned long>(getpid()));
+}
+
+// Leftovers of copies that have ended, unless something still holds them.
+void SweepLeftovers(const std::string& folder) {
+  if (!FirstSweepOf(folder)) return;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const auto maker = MakerOfNewFile(name);
+    if (!maker || *maker == ThisProcess() || !HasEnded(*maker)) continue;
+    const std::string path = folder + name;
+    File leftover;
+    if (posix::OpenLocked(path, LOCK_EX, false, leftover) == posix::Locked::kTaken) {
+      posix::Unlink(path.c_str());
+    }
+  }
+}
+
+// A new file where nothing may exist yet, held exclusively so that no sweep takes it.
+File CreateNew(const std::string& native, std::uint32_t attributes) {
+  const mode_t mode = (attributes & kAttributeReadOnly) ? 0444 : 0666;
+  File file(
+      posix::Open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!file.IsOpen()) return File();
+  if (posix::TryLock(static_cast<int>(file.Handle()), LOCK_EX) == posix::Lock::kHeld) {
+    return File();
+  }
+  return file;
+}
+
+bool IsReadOnly(const struct stat& status) {
+  return (status.st_mode & 0222) == 0;
+}
+
+// Puts the file `made` at `native`, over what stands there: a link is replaced, a regular file
+// only while nobody holds it (its lock, on the file that is at the name, is kept through the
+// rename), anything else not at all.
+Attempt TakePlace(const std::string& made, const std::string& native) {
+  struct stat status {};
+  if (lstat(native.c_str(), &status) == 0 && !S_ISLNK(status.st_mode) &&
+      (!S_ISREG(status.st_mode) || IsReadOnly(status))) {
+    return Attempt::kFailed;
+  }
+  File old;
+  switch (posix::OpenLocked(native, LOCK_EX, false, old)) {
+    case posix::Locked::kHeld:
+      return Attempt::kHeld;
+    case posix::Locked::kFailed:
+      return Attempt::kFailed;
+    case posix::Locked::kTaken:  // the file at the name now, which may not be the one seen above
+      if (fstat(static_cast<int>(old.Handle()), &status) != 0 || IsReadOnly(status)) {
+        return Attempt::kFailed;
+      }
+      break;
+    case posix::Locked::kGone:  // nothing, or a link, at the name
+      break;
+  }
+  return posix::Rename(made.c_str(), native.c_str()) == 0 ? Attempt::kDone : Attempt::kFailed;
+}
+
+// A file system that can't flush a folder (some network and FUSE ones) says so; that is no error.
+bool FlushFolder(const std::string& folder) {
+  const File opened(
+      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!opened.IsOpen()) return false;
+  return posix::Flush(static_cast<int>(opened.Handle())) == 0 || errno == EINVAL ||
+         errno == EROFS || errno == EBADF;
+}
+
+}  // namespace
+
+NewFile::NewFile() = default;
+NewFile::NewFile(File file, std::unique_ptr<Beside> beside) noexcept
+    : file_(std::move(file)), beside_(std::move(beside)) {}
+NewFile::NewFile(NewFile&&) noexcept = default;
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    file_ = std::move(other.file_);
+    beside_ = std::move(other.beside_);
+  }
+  return *this;
+}
+NewFile::~NewFile() {
+  Discard();
+}
+
+void NewFile::Discard() noexcept {
+  if (beside_) posix::Unlink(beside_->made.c_str());  // a name of this process's own
+  beside_.reset();
+  file_.Close();
+}
+
+bool NewFile::Place() {
+  if (!file_.IsOpen() || !beside_) return false;
+  const Beside& beside = *beside_;
+  if (posix::Flush(static_cast<int>(file_.Handle())) != 0 && errno != EINVAL) {
+    Discard();
+    return false;
+  }
+  if (!WaitOutHolds([&beside] { return TakePlace(beside.made, beside.target); })) {
+    Discard();
+    return false;
+  }
+  const std::string folder = std::move(beside_->folder);
+  beside_.reset();  // at its name now: nothing to remove
+  const bool closed = file_.Close();
+  return FlushFolder(folder) && closed;
+}
+
+NewFile CreateAlways(const char* path, std::uint32_t attributes) {
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return NewFile();
+  struct stat status {};
+  if (lstat(native->c_str(), &status) == 0 && !S_ISLNK(status.st_mode) &&
+      (!S_ISREG(status.st_mode) || IsReadOnly(status))) {
+    return NewFile();  // a folder, a device, a read-only file
+  }
+  std::string folder = FolderOf(*native);
+  SweepLeftovers(folder);
+  std::string made = folder + NewFileName(ThisProcess(), names_made.fetch_add(1));
+  File file = CreateNew(made, attributes);
+  if (!file.IsOpen()) return NewFile();
+  return NewFile(std::move(file), std::make_unique<NewFile::Beside>(NewFile::Beside{
+                                      std::move(made), *native, std::move(folder)}));
+}
+
+}  // namespace platform

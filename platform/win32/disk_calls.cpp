@@ -1,0 +1,76 @@
+#include "platform/win32/disk_calls.h"
+
+#include "platform/common/file_faults.h"
+
+namespace platform::win32 {
+namespace {
+
+// False, with the last error set as the system would, when the test layer refuses the operation.
+bool Allowed(FileOperation operation) {
+  const auto fault = FaultBefore(operation);
+  if (!fault) return true;
+  switch (*fault) {
+    case FileFault::kDiskFull:
+      SetLastError(ERROR_DISK_FULL);
+      break;
+    case FileFault::kAccessDenied:
+      SetLastError(ERROR_ACCESS_DENIED);
+      break;
+    case FileFault::kEnded:
+      SetLastError(ERROR_NOT_READY);
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+HANDLE CreateFileForWriting(const wchar_t* path, DWORD access, DWORD sharing, DWORD disposition,
+                            DWORD flags) {
+  if (!Allowed(FileOperation::kCreate)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(path, access, sharing, nullptr, disposition, flags, nullptr);
+}
+
+BOOL WriteSome(HANDLE file, const void* data, DWORD size, DWORD* written) {
+  if (!Allowed(FileOperation::kWrite)) return FALSE;
+  return WriteFile(file, data, size, written, nullptr);
+}
+
+BOOL FlushFile(HANDLE file) {
+  if (!Allowed(FileOperation::kFlush)) return FALSE;
+  return FlushFileBuffers(file);
+}
+
+BOOL SetInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size) {
+  const FileOperation operation =
+      kind == FileRenameInfo ? FileOperation::kRename : FileOperation::kSetAttributes;
+  if (!Allowed(operation)) return FALSE;
+  return SetFileInformationByHandle(file, kind, information, size);
+}
+
+BOOL DeleteNamedFile(const wchar_t* path) {
+  if (!Allowed(FileOperation::kRemove)) return FALSE;
+  return DeleteFileW(path);
+}
+
+BOOL MakeFolder(const wchar_t* path) {
+  if (!Allowed(FileOperation::kCreateFolder)) return FALSE;
+  return CreateDirectoryW(path, nullptr);
+}
+
+BOOL SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* access,
+              const FILETIME* write) {
+  if (!Allowed(FileOperation::kSetTimes)) return FALSE;
+  return SetFileTime(file, creation, access, write);
+}
+
+BOOL SetNamedAttributes(const wchar_t* path, DWORD attributes) {
+  if (!Allowed(FileOperation::kSetAttributes)) return FALSE;
+  return SetFileAttributesW(path, attributes);
+}
+
+bool MayMakeFile() {
+  return Allowed(FileOperation::kCreate);
+}
+
+}  // namespace platform::win32
