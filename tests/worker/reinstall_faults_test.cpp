@@ -1,0 +1,175 @@
+// A reinstallation over a complete earlier one, with a fault at every step the file layer takes:
+// the step refused (a full disk, access denied), or the process ended there (nothing after it
+// reaches the disk). After each, every file at its name is the earlier one or the new one, byte
+// for byte; a success is claimed only when every file is new; and a second run with nothing in
+// the way installs everything and leaves nothing beside the files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/install_worker.h"
+#include "common/byte_block.h"
+#include "install/payload.h"
+#include "platform/common/file_faults.h"
+#include "platform/text_codec.h"
+#include "tests/support/paths.h"
+#include "tests/support/private_home.h"
+#include "tests/worker/recording_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileFault;
+using platform::FileOperation;
+using test_support::ReadFileBytes;
+
+// A process number no process has: files named after it are an ended run's.
+constexpr unsigned long kEndedProcess = 0x7ffffff0;
+
+// Counts the layer's operations and refuses the `fault_at`th (1-based) with `fault`; after an
+// ended one, every later one too.
+class FaultAt : public platform::FileFaults {
+ public:
+  FaultAt(std::size_t fault_at, FileFault fault) : fault_at_(fault_at), fault_(fault) {}
+
+  std::optional<FileFault> Before(FileOperation operation) override {
+    operations_.push_back(operation);
+    if (ended_) return FileFault::kEnded;
+    if (operations_.size() != fault_at_) return std::nullopt;
+    ended_ = fault_ == FileFault::kEnded;
+    return fault_;
+  }
+  unsigned long ProcessNumber(unsigned long real) override {
+    return fault_ == FileFault::kEnded ? kEndedProcess : real;
+  }
+  const std::vector<FileOperation>& Operations() const { return operations_; }
+
+ private:
+  std::size_t fault_at_;
+  FileFault fault_;
+  bool ended_ = false;
+  std::vector<FileOperation> operations_;
+};
+
+class ReinstallFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VersionText = Text::Literal("1.511");
+    folder_ = home_.Root() / "Velomark1.511";
+    ASSERT_TRUE(Install()) << "the first installation";
+    // What a complete installation leaves, and an earlier one that differs in every file.
+    for (const fs::path& file : Files()) {
+      new_[file] = ReadFileBytes(file);
+      earlier_[file] = "the earlier " + test_support::Utf8(file.filename());
+    }
+    ASSERT_EQ(new_.size(), 6u) << "the archive, three members, the shortcut and the launcher";
+  }
+
+  void TearDown() override { platform::StandBeneathFiles(nullptr); }
+
+  bool Install() {
+    RecordedWrites().clear();
+    SetCurrentPage(2);
+    SetInstallFolderText(platform::Utf8ToGbk(test_support::Utf8(folder_)).value());
+    InstallWorker();
+    return RecordedWrites().size() == 8;  // eight writes: no heading that says it failed
+  }
+
+  // Every file under the installation's three folders.
+  std::set<fs::path> Files() const {
+    std::set<fs::path> files;
+    for (const fs::path& root : {folder_, home_.Desktop(), home_.ProgramTemporaryFolder()}) {
+      for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) files.insert(entry.path());
+      }
+    }
+    return files;
+  }
+
+  void PutTheEarlierInstallationBack() {
+    for (const fs::path& file : Files()) {
+      if (!earlier_.contains(file)) fs::remove(file);
+    }
+    for (const auto& [file, bytes] : earlier_) test_support::WriteFileBytes(file, bytes);
+  }
+
+  // Each file the earlier one or the new one (or left by an ended run beside them, to be swept);
+  // all new after a success.
+  void ExpectOldOrNew(bool succeeded, bool ended) {
+    for (const fs::path& file : Files()) {
+      if (!new_.contains(file)) {
+        EXPECT_TRUE(ended) << "left beside the files: " << file;
+        continue;
+      }
+      const std::string bytes = ReadFileBytes(file);
+      EXPECT_TRUE(bytes == new_[file] || (!succeeded && bytes == earlier_[file]))
+          << file << (succeeded ? " is not the new file after a success" : " is neither");
+    }
+    for (const auto& [file, bytes] : new_) EXPECT_TRUE(fs::exists(file)) << file << " is gone";
+  }
+
+  void ExpectANewRunInstallsEverything() {
+    platform::StandBeneathFiles(nullptr);  // and every folder is swept again, as in a new process
+    ASSERT_TRUE(Install()) << "the run after";
+    std::map<fs::path, std::string> installed;
+    for (const fs::path& file : Files()) installed[file] = ReadFileBytes(file);
+    EXPECT_TRUE(installed == new_) << "the run after left other files than a first one";
+  }
+
+  test_support::PrivateHome home_;
+  fs::path folder_;
+  std::map<fs::path, std::string> new_;
+  std::map<fs::path, std::string> earlier_;
+};
+
+// The operations to fault: every one but a long run of writes, where the first, one in the middle
+// and the last stand for the rest.
+std::vector<std::size_t> StepsToFault(const std::vector<FileOperation>& operations) {
+  std::vector<std::size_t> steps;
+  for (std::size_t at = 0; at < operations.size(); ++at) {
+    if (operations[at] != FileOperation::kWrite) {
+      steps.push_back(at + 1);
+      continue;
+    }
+    std::size_t end = at;
+    while (end < operations.size() && operations[end] == FileOperation::kWrite) ++end;
+    for (const std::size_t step : std::set<std::size_t>{at, at + (end - at) / 2, end - 1}) {
+      steps.push_back(step + 1);
+    }
+    at = end - 1;
+  }
+  return steps;
+}
+
+TEST_F(ReinstallFaults, EveryFileIsTheEarlierOrTheNewOneWhateverStepFails) {
+  PutTheEarlierInstallationBack();
+  FaultAt counting(0, FileFault::kDiskFull);
+  platform::StandBeneathFiles(&counting);
+  ASSERT_TRUE(Install()) << "the reinstallation without a fault";
+  const std::vector<FileOperation> operations = counting.Operations();
+  ExpectOldOrNew(true, false);
+  ASSERT_GT(operations.size(), 20u);
+
+  for (const FileFault fault :
+       {FileFault::kDiskFull, FileFault::kAccessDenied, FileFault::kEnded}) {
+    for (const std::size_t step : StepsToFault(operations)) {
+      SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(fault) << " at step " << step
+                                      << " of " << operations.size());
+      PutTheEarlierInstallationBack();
+      FaultAt faults(step, fault);
+      platform::StandBeneathFiles(&faults);
+      const bool succeeded = Install();
+      ExpectOldOrNew(succeeded, fault == FileFault::kEnded);
+      ExpectANewRunInstallsEverything();
+      if (HasFailure()) return;  // one step's report is enough to go on
+    }
+  }
+}
+
+}  // namespace
