@@ -113,9 +113,14 @@ Handle CreateBeside(const std::wstring& path) {
   // Wine keeps it as Unix permission bits, which don't stop a program that runs as root.
   if (IsReadOnlyOrFolder(GetFileAttributesW(path.c_str()))) return Handle(INVALID_HANDLE_VALUE);
   SweepLeftovers(FolderOf(path));
-  Handle file(CreateFileForWriting(NameBeside(path).c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+  const std::wstring made = NameBeside(path);
+  Handle file(CreateFileForWriting(made.c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL));
-  if (file.IsOpen() && !SetDeleteDisposition(file.Get(), true)) return Handle(INVALID_HANDLE_VALUE);
+  if (file.IsOpen() && !SetDeleteDisposition(file.Get(), true)) {
+    CloseHandle(file.Release());
+    DeleteNamedFile(made.c_str());  // without its disposition, the file would stay
+    return Handle(INVALID_HANDLE_VALUE);
+  }
   return file;
 }
 
@@ -151,12 +156,13 @@ bool ReplaceWithNew(const std::wstring& path,
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Attempt::kHeld
                                                                              : Attempt::kFailed;
   });
-  const Handle file(reopened);
-  if (!file.IsOpen() || !SetDeleteDisposition(file.Get(), true)) {
-    DeleteNamedFile(made.c_str());
-    return false;
+  Handle file(reopened);
+  if (file.IsOpen() && SetDeleteDisposition(file.Get(), true)) {
+    return FlushFile(file.Get()) && TakePlace(file.Get(), path);  // closed, or else gone
   }
-  return FlushFile(file.Get()) && TakePlace(file.Get(), path);
+  if (file.IsOpen()) CloseHandle(file.Release());  // it shares no deletion
+  DeleteNamedFile(made.c_str());
+  return false;
 }
 
 std::optional<std::wstring> FullWidePath(const std::wstring& path) {

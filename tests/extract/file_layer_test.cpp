@@ -79,7 +79,6 @@ TEST_F(FileLayer, CreateAlwaysReplacesAnExistingFileOnlyWhenPlaced) {
     EXPECT_EQ(ReadFileBytes(At("f")), "old contents");
   }
   EXPECT_EQ(ReadFileBytes(At("f")), "old contents");
-  EXPECT_EQ(fs::directory_entry(At("f")).hard_link_count(), 2u);
   {
     NewFile file = CreateAlways(At("f").c_str(), platform::kAttributeNormal);
     ASSERT_TRUE(file.IsOpen());

@@ -57,6 +57,19 @@ class FaultAt : public platform::FileFaults {
   std::vector<FileOperation> operations_;
 };
 
+// A file's bytes as they are compared. A shortcut that the Windows shell saves keeps its target's
+// times, which each installation sets anew, in its header and in its item list: one counts as
+// the new one by its header's fixed part (size, class, flags) and its length.
+std::string Comparable(const fs::path& file) {
+  std::string bytes = ReadFileBytes(file);
+#ifdef _WIN32
+  if (file.extension() == ".lnk" && bytes.size() >= 28 && bytes[0] == 0x4C) {
+    return "a shell link of " + std::to_string(bytes.size()) + " bytes: " + bytes.substr(0, 28);
+  }
+#endif
+  return bytes;
+}
+
 class ReinstallFaults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,7 +78,7 @@ class ReinstallFaults : public ::testing::Test {
     ASSERT_TRUE(Install()) << "the first installation";
     // What a complete installation leaves, and an earlier one that differs in every file.
     for (const fs::path& file : Files()) {
-      new_[file] = ReadFileBytes(file);
+      new_[file] = Comparable(file);
       earlier_[file] = "the earlier " + test_support::Utf8(file.filename());
     }
     ASSERT_EQ(new_.size(), 6u) << "the archive, three members, the shortcut and the launcher";
@@ -107,7 +120,7 @@ class ReinstallFaults : public ::testing::Test {
         EXPECT_TRUE(ended) << "left beside the files: " << file;
         continue;
       }
-      const std::string bytes = ReadFileBytes(file);
+      const std::string bytes = Comparable(file);
       EXPECT_TRUE(bytes == new_[file] || (!succeeded && bytes == earlier_[file]))
           << file << (succeeded ? " is not the new file after a success" : " is neither");
     }
@@ -117,9 +130,12 @@ class ReinstallFaults : public ::testing::Test {
   void ExpectANewRunInstallsEverything() {
     platform::StandBeneathFiles(nullptr);  // and every folder is swept again, as in a new process
     ASSERT_TRUE(Install()) << "the run after";
-    std::map<fs::path, std::string> installed;
-    for (const fs::path& file : Files()) installed[file] = ReadFileBytes(file);
-    EXPECT_TRUE(installed == new_) << "the run after left other files than a first one";
+    std::set<fs::path> files = Files();
+    for (const auto& [file, bytes] : new_) {
+      EXPECT_TRUE(files.erase(file) == 1 && Comparable(file) == bytes)
+          << file << " after the run after is not what a first run leaves";
+    }
+    for (const fs::path& file : files) ADD_FAILURE() << "the run after left " << file;
   }
 
   test_support::PrivateHome home_;
