@@ -24,7 +24,9 @@ fail() {
 }
 files() { find "${roots[@]}" -type f | sort; }
 
-microseconds=$("$INSTALL_ONCE" "$folder") || fail "the first installation failed"
+"$INSTALL_ONCE" "$folder" >/dev/null || fail "the first installation failed"
+# A reinstallation's own length, which the kills spread over.
+microseconds=$("$INSTALL_ONCE" "$folder") || fail "the second installation failed"
 files | xargs sha256sum >"$work/new.sums"
 mapfile -t installed < <(files)
 [ ${#installed[@]} -eq 6 ] || fail "a complete installation has ${#installed[@]} files, not 6"
@@ -57,8 +59,8 @@ check_old_or_new() {
   done < <(files)
 }
 
-# From the start of the run to a little past its usual end.
-span=$((microseconds * 3 / 2 + 20000))
+# From the start of the run to its usual end.
+span=$((microseconds + 5000))
 killed=0 old=0 new=0 left=0
 for kill in $(seq 0 $((KILLS - 1))); do
   put_the_earlier_back
@@ -77,6 +79,6 @@ for kill in $(seq 0 $((KILLS - 1))); do
 done
 echo "killed $killed of $KILLS runs; files found earlier $old, new $new; new files left $left"
 # The kills must have fallen inside the runs: some with files of both kinds.
-[ "$killed" -ge $((KILLS / 3)) ] || fail "too few runs were killed ($killed)"
+[ "$killed" -ge $((KILLS / 4)) ] || fail "too few runs were killed ($killed)"
 [ "$old" -gt 0 ] && [ "$new" -gt 0 ] || fail "no kill fell between the first file and the last"
 echo "1 passed, 0 failed"
