@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -89,9 +88,9 @@ File OpenExistingForReading(const char* path);
 // file made in that folder.
 class NewFile {
  public:
-  NewFile();
-  NewFile(NewFile&&) noexcept;
-  NewFile& operator=(NewFile&&) noexcept;
+  NewFile() = default;
+  NewFile(NewFile&& other) noexcept;
+  NewFile& operator=(NewFile&& other) noexcept;
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
   ~NewFile();
@@ -107,15 +106,20 @@ class NewFile {
   // file stands at its name, whole; false leaves the name as it was and removes the new file.
   bool Place();
 
-  struct Beside;  // where the file stands until it is placed: each system's own
-
  private:
+  // What the file needs until it has taken its place.
+  struct Beside {
+    std::string target;        // the name it takes, as CreateAlways was given it
+    std::string made;          // its own name as the system spells it, where placing needs it
+    std::uint32_t attributes;  // what it gets once placed, where it can't carry them before
+  };
   friend NewFile CreateAlways(const char* path, std::uint32_t attributes);
-  NewFile(File file, std::unique_ptr<Beside> beside) noexcept;
+  NewFile(File file, Beside beside) noexcept : file_(std::move(file)), beside_(std::move(beside)) {}
+  // Each system's own: removes the file that never took its place.
   void Discard() noexcept;
 
   File file_;
-  std::unique_ptr<Beside> beside_;
+  std::optional<Beside> beside_;
 };
 
 // CreateFileA(path, write access, no sharing, CREATE_ALWAYS, attributes), made whole before it is

@@ -16,10 +16,20 @@ void StandBeneathFiles(FileFaults* faults) {
   ForgetSweeps();
 }
 
-std::optional<FileFault> FaultBefore(FileOperation operation) {
+std::optional<unsigned long> FaultBefore(FileOperation operation, const FaultErrors& errors) {
   FileFaults* const faults = standing.load(std::memory_order_relaxed);
-  if (faults == nullptr) return std::nullopt;
-  return faults->Before(operation);
+  const std::optional<FileFault> fault =
+      faults != nullptr ? faults->Before(operation) : std::nullopt;
+  if (!fault) return std::nullopt;
+  switch (*fault) {
+    case FileFault::kDiskFull:
+      return errors.disk_full;
+    case FileFault::kAccessDenied:
+      return errors.access_denied;
+    case FileFault::kEnded:
+      break;
+  }
+  return errors.ended;
 }
 
 unsigned long NewFileProcess(unsigned long real) {

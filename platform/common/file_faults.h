@@ -40,8 +40,16 @@ class FileFaults {
 // leftovers, so that the next run sweeps again as a new process would. For tests only.
 void StandBeneathFiles(FileFaults* faults);
 
-// What the layer asks before an operation; nothing when it may run.
-std::optional<FileFault> FaultBefore(FileOperation operation);
+// Each system's own error codes for the faults.
+struct FaultErrors {
+  unsigned long disk_full;
+  unsigned long access_denied;
+  unsigned long ended;
+};
+
+// What the layer asks before an operation: nothing when it may run, else the error the system
+// would give for the fault the test layer chose.
+std::optional<unsigned long> FaultBefore(FileOperation operation, const FaultErrors& errors);
 
 // The number that names this process's new files.
 unsigned long NewFileProcess(unsigned long real);

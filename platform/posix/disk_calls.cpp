@@ -14,20 +14,9 @@ namespace {
 
 // False, with errno set as the system would, when the test layer refuses the operation.
 bool Allowed(FileOperation operation) {
-  const auto fault = FaultBefore(operation);
-  if (!fault) return true;
-  switch (*fault) {
-    case FileFault::kDiskFull:
-      errno = ENOSPC;
-      break;
-    case FileFault::kAccessDenied:
-      errno = EACCES;
-      break;
-    case FileFault::kEnded:
-      errno = EIO;
-      break;
-  }
-  return false;
+  const auto error = FaultBefore(operation, {ENOSPC, EACCES, EIO});
+  if (error) errno = static_cast<int>(*error);
+  return !error;
 }
 
 }  // namespace
@@ -46,6 +35,15 @@ ssize_t WriteSome(int descriptor, const void* data, std::size_t size) {
 int Flush(int descriptor) {
   if (!Allowed(FileOperation::kFlush)) return -1;
   return fsync(descriptor);
+}
+
+bool FlushFolder(const char* folder) {
+  const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool flushed =
+      Flush(descriptor) == 0 || errno == EINVAL || errno == EROFS || errno == EBADF;
+  close(descriptor);
+  return flushed;
 }
 
 int Rename(const char* from, const char* to) {

@@ -15,6 +15,9 @@ int Open(const char* path, int flags, mode_t mode = 0);
 ssize_t WriteSome(int descriptor, const void* data, std::size_t size);
 // fsync(2): the data and the size of a file, or the names of a folder.
 int Flush(int descriptor);
+// The names in a folder sent to the disk (its fsync); true also where the file system can't flush
+// a folder (some network and FUSE ones say so), which is no error.
+bool FlushFolder(const char* folder);
 int Rename(const char* from, const char* to);
 int Unlink(const char* path);
 int MakeFolder(const char* path);

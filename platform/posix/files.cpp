@@ -53,8 +53,7 @@ void FlushParentFolder(const std::string& native) {
   parent = separator == std::string::npos ? "."
            : separator == 0               ? "/"
                                           : parent.substr(0, separator);
-  const File folder(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.IsOpen()) posix::Flush(Descriptor(folder.Handle()));
+  posix::FlushFolder(parent.c_str());
 }
 
 }  // namespace

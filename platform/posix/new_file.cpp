@@ -24,12 +24,6 @@
 
 namespace platform {
 
-struct NewFile::Beside {
-  std::string made;    // the name it has until it is placed
-  std::string target;  // the name it takes
-  std::string folder;  // the folder of both, flushed once the name is taken
-};
-
 namespace {
 
 std::atomic<unsigned> names_made{0};
@@ -106,32 +100,7 @@ Attempt TakePlace(const std::string& made, const std::string& native) {
   return posix::Rename(made.c_str(), native.c_str()) == 0 ? Attempt::kDone : Attempt::kFailed;
 }
 
-// A file system that can't flush a folder (some network and FUSE ones) says so; that is no error.
-bool FlushFolder(const std::string& folder) {
-  const File opened(
-      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!opened.IsOpen()) return false;
-  return posix::Flush(static_cast<int>(opened.Handle())) == 0 || errno == EINVAL ||
-         errno == EROFS || errno == EBADF;
-}
-
 }  // namespace
-
-NewFile::NewFile() = default;
-NewFile::NewFile(File file, std::unique_ptr<Beside> beside) noexcept
-    : file_(std::move(file)), beside_(std::move(beside)) {}
-NewFile::NewFile(NewFile&&) noexcept = default;
-NewFile& NewFile::operator=(NewFile&& other) noexcept {
-  if (this != &other) {
-    Discard();
-    file_ = std::move(other.file_);
-    beside_ = std::move(other.beside_);
-  }
-  return *this;
-}
-NewFile::~NewFile() {
-  Discard();
-}
 
 void NewFile::Discard() noexcept {
   if (beside_) posix::Unlink(beside_->made.c_str());  // a name of this process's own
@@ -139,21 +108,20 @@ void NewFile::Discard() noexcept {
   file_.Close();
 }
 
+// The folder of both names is flushed once the new file has taken its place.
 bool NewFile::Place() {
   if (!file_.IsOpen() || !beside_) return false;
-  const Beside& beside = *beside_;
-  if (posix::Flush(static_cast<int>(file_.Handle())) != 0 && errno != EINVAL) {
+  const std::string made = beside_->made;
+  const auto target = NativePath(beside_->target.c_str());  // as CreateAlways spelled it
+  if (!target || (posix::Flush(static_cast<int>(file_.Handle())) != 0 && errno != EINVAL) ||
+      !WaitOutHolds([&made, &target] { return TakePlace(made, *target); })) {
     Discard();
     return false;
   }
-  if (!WaitOutHolds([&beside] { return TakePlace(beside.made, beside.target); })) {
-    Discard();
-    return false;
-  }
-  const std::string folder = std::move(beside_->folder);
   beside_.reset();  // at its name now: nothing to remove
   const bool closed = file_.Close();
-  return FlushFolder(folder) && closed;
+  const std::string folder = FolderOf(made);
+  return posix::FlushFolder(folder.empty() ? "." : folder.c_str()) && closed;
 }
 
 NewFile CreateAlways(const char* path, std::uint32_t attributes) {
@@ -164,13 +132,12 @@ NewFile CreateAlways(const char* path, std::uint32_t attributes) {
       (!S_ISREG(status.st_mode) || IsReadOnly(status))) {
     return NewFile();  // a folder, a device, a read-only file
   }
-  std::string folder = FolderOf(*native);
+  const std::string folder = FolderOf(*native);
   SweepLeftovers(folder);
   std::string made = folder + NewFileName(ThisProcess(), names_made.fetch_add(1));
   File file = CreateNew(made, attributes);
   if (!file.IsOpen()) return NewFile();
-  return NewFile(std::move(file), std::make_unique<NewFile::Beside>(NewFile::Beside{
-                                      std::move(made), *native, std::move(folder)}));
+  return NewFile(std::move(file), NewFile::Beside{path, std::move(made), attributes});
 }
 
 }  // namespace platform

@@ -7,20 +7,10 @@ namespace {
 
 // False, with the last error set as the system would, when the test layer refuses the operation.
 bool Allowed(FileOperation operation) {
-  const auto fault = FaultBefore(operation);
-  if (!fault) return true;
-  switch (*fault) {
-    case FileFault::kDiskFull:
-      SetLastError(ERROR_DISK_FULL);
-      break;
-    case FileFault::kAccessDenied:
-      SetLastError(ERROR_ACCESS_DENIED);
-      break;
-    case FileFault::kEnded:
-      SetLastError(ERROR_NOT_READY);
-      break;
-  }
-  return false;
+  const auto error =
+      FaultBefore(operation, {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_NOT_READY});
+  if (error) SetLastError(static_cast<DWORD>(*error));
+  return !error;
 }
 
 }  // namespace

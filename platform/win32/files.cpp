@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/common/hold_wait.h"
 #include "platform/files.h"
 #include "platform/win32/device_names.h"
 #include "platform/win32/disk_calls.h"
@@ -46,6 +45,12 @@ DWORD FileAttributes(std::uint32_t attributes) {
 FILETIME ToFiletime(FileTime time) {
   const auto ticks = static_cast<std::uint64_t>(time.ticks);
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+// The full name a new file takes, with the prefix that lets a name beside it be long.
+std::optional<std::wstring> FullTarget(const char* path) {
+  const auto wide = FilePath(path);
+  return wide ? win32::ExtendedFullPath(*wide) : std::nullopt;
 }
 
 // An open handle that isn't a disk file (a pipe, a console, a device) is closed at once.
@@ -133,37 +138,10 @@ bool File::Close() noexcept {
 File OpenExistingForReading(const char* path) {
   const auto wide = FilePath(path);
   if (!wide) return File();
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  WaitOutHolds([&wide, &opened] {
-    opened = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened != INVALID_HANDLE_VALUE) return Attempt::kDone;
-    const DWORD error = GetLastError();
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Attempt::kHeld
-                                                                             : Attempt::kFailed;
-  });
-  return DiskFileOnly(opened);
-}
-
-struct NewFile::Beside {
-  std::wstring target;  // the full name it takes
-  std::uint32_t attributes;
-};
-
-NewFile::NewFile() = default;
-NewFile::NewFile(File file, std::unique_ptr<Beside> beside) noexcept
-    : file_(std::move(file)), beside_(std::move(beside)) {}
-NewFile::NewFile(NewFile&&) noexcept = default;
-NewFile& NewFile::operator=(NewFile&& other) noexcept {
-  if (this != &other) {
-    Discard();
-    file_ = std::move(other.file_);
-    beside_ = std::move(other.beside_);
-  }
-  return *this;
-}
-NewFile::~NewFile() {
-  Discard();
+  return DiskFileOnly(win32::OpenWaitingOutHolds([&wide] {
+    return CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }));
 }
 
 // The new file carries its delete disposition until it has taken its place: closed, it is gone.
@@ -177,7 +155,8 @@ void NewFile::Discard() noexcept {
 bool NewFile::Place() {
   if (!file_.IsOpen() || !beside_) return false;
   const HANDLE handle = Win32Handle(file_.Handle());
-  if (!win32::FlushFile(handle) || !win32::TakePlace(handle, beside_->target)) {
+  const auto target = FullTarget(beside_->target.c_str());  // as CreateAlways spelled it
+  if (!target || !win32::FlushFile(handle) || !win32::TakePlace(handle, *target)) {
     Discard();
     return false;
   }
@@ -193,15 +172,14 @@ bool NewFile::Place() {
 // handle, and takes the name by that handle once it is whole (so a link at the name is replaced,
 // never followed, and nothing put at the name meanwhile is written instead).
 NewFile CreateAlways(const char* path, std::uint32_t attributes) {
-  const auto wide = FilePath(path);
-  auto full = wide ? win32::ExtendedFullPath(*wide) : std::nullopt;
+  const auto full = FullTarget(path);
   if (!full) return NewFile();
   win32::Handle made = win32::CreateBeside(*full);
   if (!made.IsOpen()) return NewFile();
   File file = DiskFileOnly(made.Release());
   if (!file.IsOpen()) return NewFile();
-  return NewFile(std::move(file),
-                 std::make_unique<NewFile::Beside>(NewFile::Beside{std::move(*full), attributes}));
+  // No name of its own is needed: it takes its place by its handle.
+  return NewFile(std::move(file), NewFile::Beside{path, "", attributes});
 }
 
 bool SetAttributes(const char* path, std::uint32_t attributes) {

@@ -147,22 +147,28 @@ bool ReplaceWithNew(const std::wstring& path,
   // Held for the rest by its own handle: the name made is not used again. A scanner that looks
   // at the new file this moment is waited out like any other holder; one that never lets go
   // leaves the file to the next run's sweep.
-  HANDLE reopened = INVALID_HANDLE_VALUE;
-  WaitOutHolds([&made, &reopened] {
-    reopened = CreateFileForWriting(made.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (reopened != INVALID_HANDLE_VALUE) return Attempt::kDone;
-    const DWORD error = GetLastError();
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Attempt::kHeld
-                                                                             : Attempt::kFailed;
-  });
-  Handle file(reopened);
+  Handle file(OpenWaitingOutHolds([&made] {
+    return CreateFileForWriting(made.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  }));
   if (file.IsOpen() && SetDeleteDisposition(file.Get(), true)) {
     return FlushFile(file.Get()) && TakePlace(file.Get(), path);  // closed, or else gone
   }
   if (file.IsOpen()) CloseHandle(file.Release());  // it shares no deletion
   DeleteNamedFile(made.c_str());
   return false;
+}
+
+HANDLE OpenWaitingOutHolds(const std::function<HANDLE()>& open) {
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  WaitOutHolds([&open, &opened] {
+    opened = open();
+    if (opened != INVALID_HANDLE_VALUE) return Attempt::kDone;
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Attempt::kHeld
+                                                                             : Attempt::kFailed;
+  });
+  return opened;
 }
 
 std::optional<std::wstring> FullWidePath(const std::wstring& path) {

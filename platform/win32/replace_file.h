@@ -52,6 +52,10 @@ bool TakePlace(HANDLE file, const std::wstring& path);
 // read-only file stands at `path`, when `make` fails or when the file can't take its place.
 bool ReplaceWithNew(const std::wstring& path, const std::function<bool(const std::wstring&)>& make);
 
+// The handle `open` gives (a CreateFileW call), tried again for a moment while a holder refuses it
+// (a sharing or a lock violation); INVALID_HANDLE_VALUE when it never gives one.
+HANDLE OpenWaitingOutHolds(const std::function<HANDLE()>& open);
+
 // GetFullPathNameW: `path` made absolute against the current directory, "." and ".." folded.
 std::optional<std::wstring> FullWidePath(const std::wstring& path);
 

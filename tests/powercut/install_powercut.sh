@@ -9,10 +9,8 @@ export LC_ALL=C
 install_once=$(readlink -f "$1")
 powercut_fs=$(readlink -f "$2")
 payload=$(readlink -f "$3")
-if [ ! -c /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
-  echo "no FUSE here (/dev/fuse, fusermount3)" >&2
-  exit 77
-fi
+source "$(dirname "$0")/powercut_lib.sh"
+require_fuse
 
 work=$(mktemp -d)
 mnt=$work/mnt
@@ -26,13 +24,6 @@ folder=$mnt/app
 members=(1.ec wke.dll Velomark1.511.exe)
 for member in "${members[@]}"; do unzip -p "$payload" "$member" >"$work/new/$member"; done
 
-mounted() { grep -qs " $mnt fuse" /proc/mounts; }
-stop_fs() {
-  [ -n "$fs_pid" ] || return 0
-  mounted && fusermount3 -u "$mnt"
-  wait "$fs_pid" || true
-  fs_pid=
-}
 cleanup() {
   stop_fs || true
   rm -rf "$work"
@@ -42,18 +33,6 @@ fail() {
   echo "FAIL: $*"
   echo "0 passed, 1 failed"
   exit 1
-}
-start_fs() {
-  stop_fs
-  rm -f "$status"
-  mkdir -p "$mnt"
-  "$powercut_fs" "$mnt" --control "$control" --status "$status" "$@" 2>>"$work/fs.log" &
-  fs_pid=$!
-  for _ in $(seq 100); do
-    mounted && return 0
-    sleep 0.05
-  done
-  fail "powercut-fs did not mount: $(cat "$work/fs.log")"
 }
 operations() { sed -n 's/^ops //p' "$status"; }
 

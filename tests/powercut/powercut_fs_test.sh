@@ -9,10 +9,8 @@ export LC_ALL=C
 
 powercut_fs=$1
 calls="python3 $(dirname "$0")/fs_calls.py"
-if [ ! -c /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
-  echo "no FUSE here (/dev/fuse, fusermount3)" >&2
-  exit 77
-fi
+source "$(dirname "$0")/powercut_lib.sh"
+require_fuse
 
 work=$(mktemp -d)
 mnt=$work/mnt
@@ -20,16 +18,13 @@ control=$work/control
 status=$work/status
 fs_pid=
 
-# Found in the mount table even when the program is gone and the mount point can't be looked at.
-mounted() { grep -qs " $mnt fuse" /proc/mounts; }
-stop_fs() {
-  [ -n "$fs_pid" ] || return 0
-  mounted && fusermount3 -u "$mnt"
-  local code=0
-  wait "$fs_pid" || code=$?
-  fs_pid=
-  expect "exit status after the unmount" "$code" 0
+# Every unmount must end the program cleanly.
+stop_and_check_fs() {
+  local was_running=$fs_pid
+  stop_fs
+  [ -z "$was_running" ] || expect "exit status after the unmount" "$fs_status" 0
 }
+STOP_FS=stop_and_check_fs
 passed=0
 failed=0
 # Also when a step fails on the way and ends the script (set -e): that is one failure more.
@@ -52,23 +47,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# A fresh, empty file system on $mnt.
-start_fs() {  # start_fs [OPTION...]
-  stop_fs
-  rm -f "$status"
-  mkdir -p "$mnt"
-  "$powercut_fs" "$mnt" --control "$control" --status "$status" "$@" 2>>"$work/fs.log" &
-  fs_pid=$!
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    mounted && return 0
-    kill -0 "$fs_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  echo "powercut-fs did not mount: $(cat "$work/fs.log")" >&2
-  exit 1
-}
 
 # Commands take effect before the next operation on the mount, without waiting for them.
 power() { printf '%s\n' "$@" >"$control"; }
@@ -193,5 +171,5 @@ expect "after the resume" "$(content "$mnt/file")" bytes
 expect "a handle from before a cut" "$($calls stale "$mnt/file" "$control")" EIO
 expect "after a second resume" "$(content "$mnt/file")" bytes
 
-stop_fs
+stop_and_check_fs
 [ "$failed" -eq 0 ]
