@@ -145,29 +145,34 @@ check_installed "$DRIVE_C/Tools" 'C:\Tools'
 finish
 passed=$((passed + 1))
 
-# Esc while the installation runs ends the program at once with 0, the installation cut off; a
-# second run installs into the same folder all the same.
+# Esc while the installation runs ends the program at once with 0, the installation cut off, and
+# big.bin never stands at its name part-written: it is written beside it, and the system removes
+# that file when the ended program's handle closes. A second run installs into the same folder all
+# the same.
 echo "$LOCALE: Esc while installing, then a second run"
 clean_scenario
 big=$DEFAULT_FOLDER/big.bin
+beside() { find "$DEFAULT_FOLDER" -maxdepth 1 -name '~vm*.new' 2>/dev/null; }
 start_wine_setup velomark-setup-large.exe
 key Return
 location_page "$DEFAULT_FOLDER_TEXT"
 wait_for_texts "${LOCATION[@]}"
 xdotool key Return
-# Esc once big.bin has begun: cut off means part of it written, neither nothing nor all.
+# Esc once big.bin has begun: cut off means part of it written beside its name, neither nothing
+# nor all, and nothing at the name.
+partial=
 for _ in $(seq 1 200); do
-  [ -s "$big" ] && break
+  partial=$(find "$DEFAULT_FOLDER" -maxdepth 1 -name '~vm*.new' -size +0 2>/dev/null | head -n 1)
+  [ -n "$partial" ] && break
   sleep 0.05
 done
-[ -s "$big" ] || fail "the extraction of big.bin never began"
+[ -n "$partial" ] || fail "the extraction of big.bin never began"
 [ ! -e "$DESKTOP/VelomarkV1.511.bat" ] || fail "the installation was over before Esc"
 xdotool key Escape
 wait_for_setup
 [ "$EXIT_CODE" = 0 ] || fail "Esc while installing ended the program with $EXIT_CODE"
-size=$(stat -c %s "$big") || fail "the cut-off big.bin is gone"
-[ "$size" -gt 0 ] && [ "$size" -lt 536870912 ] ||
-  fail "the installation was not cut off: big.bin has $size bytes"
+[ ! -e "$big" ] || fail "a part-written big.bin stands at its name"
+[ -z "$(beside)" ] || fail "the cut-off big.bin stayed beside its name: $(beside)"
 [ ! -e "$DESKTOP/VelomarkV1.511.lnk" ] || fail "the cut-off installation went on"
 start_wine_setup velomark-setup-large.exe
 key Return
@@ -179,6 +184,7 @@ for _ in $(seq 1 600); do
 done
 wait_for_texts "${FINISHED[@]}"
 [ "$(stat -c %s "$big")" = 536870912 ] || fail "big.bin is not complete after the second run"
+[ -z "$(beside)" ] || fail "the second run left beside big.bin: $(beside)"
 finish
 passed=$((passed + 1))
 
