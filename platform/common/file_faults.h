@@ -18,6 +18,8 @@ enum class FileOperation {
   kCreateFolder,   // a folder made
   kSetTimes,       // a file's times set
   kSetAttributes,  // a file's attributes or delete disposition set
+  kLock,           // a lock taken on a file (Linux): a refusal is one for another reason than a
+                   // holder, as NFS refuses an exclusive lock on a file open for reading
 };
 
 enum class FileFault {

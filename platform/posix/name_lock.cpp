@@ -6,14 +6,20 @@
 
 #include <cerrno>
 
+#include "platform/common/file_faults.h"
+
 namespace platform::posix {
 
 Lock TryLock(int descriptor, int operation) {
-  while (flock(descriptor, operation | LOCK_NB) != 0) {
+  for (;;) {
+    if (const auto refused = FaultBefore(FileOperation::kLock, {ENOLCK, EOPNOTSUPP, EIO})) {
+      errno = static_cast<int>(*refused);
+    } else if (flock(descriptor, operation | LOCK_NB) == 0) {
+      return Lock::kTaken;
+    }
     if (errno == EINTR) continue;
     return errno == EWOULDBLOCK ? Lock::kHeld : Lock::kNoLocking;
   }
-  return Lock::kTaken;
 }
 
 bool StandsAt(int descriptor, const std::string& native, bool follow) {

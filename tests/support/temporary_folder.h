@@ -24,20 +24,22 @@ inline void RemoveAll(const std::filesystem::path& folder) {
   std::filesystem::remove_all(folder, ignored);
 }
 
-// A new folder under the system's temporary folder, or an empty path when none can be made.
-inline std::filesystem::path MakeTemporaryFolder() {
+// A new folder under `under` (the system's temporary folder), or an empty path when none can be
+// made.
+inline std::filesystem::path MakeTemporaryFolder(
+    const std::filesystem::path& under = std::filesystem::temp_directory_path()) {
 #ifdef _WIN32
   // Windows has no mkdtemp: a random name, taken only if create_directory makes it new.
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const auto name = "velomark-test-" + std::to_string(random());
-    const auto candidate = std::filesystem::temp_directory_path() / name;
+    const auto candidate = under / name;
     std::error_code error;
     if (std::filesystem::create_directory(candidate, error)) return candidate;
   }
   return {};
 #else
-  std::string name = (std::filesystem::temp_directory_path() / "velomark-test-XXXXXX").string();
+  std::string name = (under / "velomark-test-XXXXXX").string();
   if (mkdtemp(name.data()) == nullptr) return {};
   return name;
 #endif
@@ -47,6 +49,8 @@ inline std::filesystem::path MakeTemporaryFolder() {
 class TemporaryFolder {
  public:
   TemporaryFolder() : path_(MakeTemporaryFolder()) {}
+  explicit TemporaryFolder(const std::filesystem::path& under)
+      : path_(MakeTemporaryFolder(under)) {}
   ~TemporaryFolder() {
     if (!path_.empty()) RemoveAll(path_);
   }
