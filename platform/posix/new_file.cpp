@@ -48,8 +48,10 @@ void SweepLeftovers(const std::string& folder) {
   for (const auto& entry :
        std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
     const std::string name = entry.path().filename().string();
+    // One of this process's number was made by an earlier process that had it (numbers come
+    // round again); this one's own are locked, as every live copy's are.
     const auto maker = MakerOfNewFile(name);
-    if (!maker || *maker == ThisProcess() || !HasEnded(*maker)) continue;
+    if (!maker || (*maker != ThisProcess() && !HasEnded(*maker))) continue;
     const std::string path = folder + name;
     File leftover;
     if (posix::OpenLocked(path, LOCK_EX, false, leftover) == posix::Locked::kTaken) {
@@ -134,8 +136,14 @@ NewFile CreateAlways(const char* path, std::uint32_t attributes) {
   }
   const std::string folder = FolderOf(*native);
   SweepLeftovers(folder);
-  std::string made = folder + NewFileName(ThisProcess(), names_made.fetch_add(1));
-  File file = CreateNew(made, attributes);
+  // A name still taken (by an earlier process of this number whose file is held) is passed by.
+  std::string made;
+  File file;
+  for (int tries = 0; tries < 16 && !file.IsOpen(); ++tries) {
+    made = folder + NewFileName(ThisProcess(), names_made.fetch_add(1));
+    file = CreateNew(made, attributes);
+    if (!file.IsOpen() && errno != EEXIST) break;
+  }
   if (!file.IsOpen()) return NewFile();
   return NewFile(std::move(file), NewFile::Beside{path, std::move(made), attributes});
 }

@@ -41,7 +41,8 @@ bool HasEnded(unsigned long process) {
   return GetExitCodeProcess(handle.Get(), &code) && code != STILL_ACTIVE;
 }
 
-// Leftovers of copies that have ended; a file still held (a live copy's) refuses deletion.
+// Leftovers of copies that have ended, and of an earlier process that had this one's number
+// (numbers come round again); a file still held (a live copy's, this one's) refuses deletion.
 void SweepLeftovers(const std::wstring& folder) {
   const int size =
       WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -55,7 +56,7 @@ void SweepLeftovers(const std::wstring& folder) {
     const std::wstring name = found.cFileName;
     if (name.find_first_not_of(L"~vm0123456789abcdef-.new") != std::wstring::npos) continue;
     const auto maker = MakerOfNewFile(std::string(name.begin(), name.end()));
-    if (maker && *maker != ThisProcess() && HasEnded(*maker)) {
+    if (maker && (*maker == ThisProcess() || HasEnded(*maker))) {
       DeleteNamedFile((folder + name).c_str());
     }
   } while (FindNextFileW(search, &found));
@@ -113,9 +114,15 @@ Handle CreateBeside(const std::wstring& path) {
   // Wine keeps it as Unix permission bits, which don't stop a program that runs as root.
   if (IsReadOnlyOrFolder(GetFileAttributesW(path.c_str()))) return Handle(INVALID_HANDLE_VALUE);
   SweepLeftovers(FolderOf(path));
-  const std::wstring made = NameBeside(path);
-  Handle file(CreateFileForWriting(made.c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL));
+  // A name still taken (by an earlier process of this number whose file is held) is passed by.
+  std::wstring made;
+  Handle file(INVALID_HANDLE_VALUE);
+  for (int tries = 0; tries < 16 && !file.IsOpen(); ++tries) {
+    made = NameBeside(path);
+    file = Handle(CreateFileForWriting(made.c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL));
+    if (!file.IsOpen() && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
   if (file.IsOpen() && !SetDeleteDisposition(file.Get(), true)) {
     CloseHandle(file.Release());
     DeleteNamedFile(made.c_str());  // without its disposition, the file would stay

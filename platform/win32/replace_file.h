@@ -26,7 +26,13 @@ class Handle {
     if (IsOpen()) CloseHandle(handle_);
   }
   Handle(Handle&& other) noexcept : handle_(other.Release()) {}
-  Handle& operator=(Handle&&) = delete;
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      if (IsOpen()) CloseHandle(handle_);
+      handle_ = other.Release();
+    }
+    return *this;
+  }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   bool IsOpen() const noexcept { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }

@@ -178,16 +178,22 @@ TEST_F(Holds, WaitsUnderASharedBoundStopWhenItIsSpent) {
 }
 
 // New files of a copy that was ended before they took their place are swept from the folders
-// written; a live copy's (this one's) and every name of another's making stay.
+// written, and so are those of an earlier process that had this one's number (numbers come round
+// again, soon under Wine); a file something holds (a live copy's) and every name of another's
+// making stay.
 TEST_F(Holds, LeftoversOfEndedCopiesAreSwept) {
   const std::string ended = platform::NewFileName(0x7ffffff0, 3);
-  const std::string live = platform::NewFileName(ThisProcess(), 4000);
+  const std::string same_number = platform::NewFileName(ThisProcess(), 4000);
+  const std::string held = platform::NewFileName(0x7ffffff0, 4);
   const std::vector<std::string> users = {"~vmnotours.new", "~vm12-3.new.txt", "report.new"};
-  for (const std::string& name : {ended, live}) WriteFileBytes(At(name), "left");
+  for (const std::string& name : {ended, same_number, held}) WriteFileBytes(At(name), "left");
   for (const std::string& name : users) WriteFileBytes(At(name), "the user's");
+  const File holder = platform::OpenExistingForReading(At(held).c_str());
+  ASSERT_TRUE(holder.IsOpen());
   ASSERT_TRUE(platform::CreateAlways(At("VelomarkV1.511.bat").c_str(), kNormal).Place());
   EXPECT_FALSE(fs::exists(temp_.Path() / ended));
-  EXPECT_TRUE(fs::exists(temp_.Path() / live));
+  EXPECT_FALSE(fs::exists(temp_.Path() / same_number));
+  EXPECT_TRUE(fs::exists(temp_.Path() / held));
   for (const std::string& name : users) EXPECT_EQ(ReadFileBytes(At(name)), "the user's") << name;
 }
 

@@ -2,13 +2,24 @@
 # A reinstallation over a different, flushed earlier one in a folder on the power-cut file system,
 # cut at every change it makes there (what was never flushed thrown away; unflushed names lost or
 # kept, both tried): after each, every member is the earlier file or the new one, byte for byte,
-# and a run after the cut installs everything and leaves nothing beside the members.
-#   install_powercut.sh INSTALL_ONCE POWERCUT_FS PAYLOAD_ARCHIVE
+# and a run after the cut installs everything and leaves nothing beside the members. With
+# --windows, install-once.exe under Wine (a prefix of the test's own) with the folder on drive Z:.
+#   install_powercut.sh [--windows WINE_RUN] INSTALL_ONCE POWERCUT_FS PAYLOAD_ARCHIVE
 set -euo pipefail
 export LC_ALL=C
-install_once=$(readlink -f "$1")
+windows=false
+if [ "${1:-}" = --windows ]; then
+  windows=true
+  wine_run=$(readlink -f "$2")
+  shift 2
+fi
+program=$(readlink -f "$1")
 powercut_fs=$(readlink -f "$2")
 payload=$(readlink -f "$3")
+if [ ! -x "$powercut_fs" ]; then
+  echo "no powercut-fs at $powercut_fs (the Linux build makes it)" >&2
+  exit 77
+fi
 source "$(dirname "$0")/powercut_lib.sh"
 require_fuse
 
@@ -24,8 +35,20 @@ folder=$mnt/app
 members=(1.ec wke.dll Velomark1.511.exe)
 for member in "${members[@]}"; do unzip -p "$payload" "$member" >"$work/new/$member"; done
 
+if $windows; then
+  state=$work/wine
+  install_once() { "$wine_run" "$state" "$program" "Z:$1" >/dev/null 2>&1; }
+  "$wine_run" "$state" 'C:\windows\system32\cmd.exe' /c exit 0 >/dev/null 2>&1  # the prefix
+  # One Wine server for every run (the first one's has ended first), so that none starts it.
+  WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -w
+  WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -p
+else
+  install_once() { "$program" "$1" >/dev/null; }
+fi
+
 cleanup() {
   stop_fs || true
+  if $windows; then WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -k || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,7 +61,7 @@ operations() { sed -n 's/^ops //p' "$status"; }
 
 # A complete installation, then an earlier one of other bytes in its place, all flushed.
 earlier() {
-  "$install_once" "$folder" >/dev/null || fail "the first installation failed"
+  install_once "$folder" || fail "the first installation failed"
   for member in "${members[@]}"; do printf 'the earlier %s' "$member" >"$folder/$member"; done
   python3 "$(dirname "$0")/fs_calls.py" sync "${members[@]/#/$folder/}" "$folder" "$mnt"
 }
@@ -62,24 +85,53 @@ old=0 new=0
 start_fs
 earlier
 setup=$(operations)
-"$install_once" "$folder" >/dev/null || fail "the reinstallation failed"
+install_once "$folder" || fail "the reinstallation failed"
 total=$(operations)
 check "without a cut"
 reinstall=$((total - setup))
 [ "$reinstall" -gt 5 ] || fail "the reinstallation made only $reinstall changes"
 
-tried=0 cut_old=0 cut_new=0
+# Every change, or where there are many (the Windows program writes a member in pieces of 16 KiB;
+# each of its steps is cut in process by the fault test) the first and last 12, where the files
+# are made, placed and flushed, and 10 between.
+steps=$(seq 1 "$reinstall")
+if [ "$reinstall" -gt 60 ]; then
+  steps=$({
+    seq 1 12
+    seq 13 $(((reinstall - 24) / 10)) $((reinstall - 12))
+    seq $((reinstall - 11)) "$reinstall"
+  } | sort -nu)
+fi
+
+tried=0 uncut=0 cut_old=0 cut_new=0
 for names in drop keep; do
-  for step in $(seq 1 "$reinstall"); do
+  for step in $steps; do
     start_fs --cut-at $((setup + step)) --names "$names"
     earlier
     [ "$(operations)" -eq "$setup" ] || fail "the earlier installation made another count of changes"
-    "$install_once" "$folder" >/dev/null 2>&1 && fail "a reinstallation cut at $step succeeded"
+    # A run may make a change or two fewer than the one counted (Wine now and then does); one
+    # that ends before the cut is no cut. On Linux the program's own last change is the last on
+    # the mount, so a run that succeeds through a cut would be a lie; under Wine the shell looks
+    # for the folder's desktop.ini after the members are placed, and that may be what is cut.
+    cut_through=false
+    if install_once "$folder" 2>/dev/null; then
+      if ! grep -qx 'state off' "$status"; then
+        uncut=$((uncut + 1))
+        continue
+      fi
+      $windows || fail "a reinstallation cut at $step succeeded"
+      cut_through=true
+    fi
     printf 'resume\n' >"$control"
     old=0 new=0
     check "cut at change $step of $reinstall, names ${names}"
+    # Every member was placed before the cut (a name change not flushed may be lost: Windows
+    # flushes no folder).
+    if $cut_through && [ "$names" = keep ] && [ "$old" -gt 0 ]; then
+      fail "a reinstallation that succeeded through a cut at $step left an earlier member"
+    fi
     cut_old=$((cut_old + old)) cut_new=$((cut_new + new))
-    "$install_once" "$folder" >/dev/null || fail "the run after a cut at $step failed"
+    install_once "$folder" || fail "the run after a cut at $step failed"
     old=0
     check "the run after a cut at $step"
     [ "$old" -eq 0 ] || fail "the run after a cut at $step left an earlier member"
@@ -88,7 +140,8 @@ for names in drop keep; do
     tried=$((tried + 1))
   done
 done
-echo "cut at each of $reinstall changes, names dropped and kept: $tried cuts;" \
+echo "cut at $(wc -w <<<"$steps") of $reinstall changes, names dropped and kept: $tried cuts;" \
   "members found earlier $cut_old, new $cut_new"
+[ "$uncut" -le $((tried / 10)) ] || fail "$uncut runs ended before their cut"
 [ "$cut_old" -gt 0 ] && [ "$cut_new" -gt 0 ] || fail "no cut fell between the first member and the last"
 echo "1 passed, 0 failed"

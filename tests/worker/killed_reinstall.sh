@@ -2,20 +2,42 @@
 # A reinstallation over a complete earlier one, killed (SIGKILL) at many moments from its start to
 # its end: after each, every file at its name is the earlier one or the new one, byte for byte,
 # and beside them at most the killed run's own new files; a run after it installs everything and
-# sweeps those away.
+# sweeps those away. With --windows, install-once.exe under Wine (a prefix of the test's own),
+# the Windows process ended from outside.
 #   killed_reinstall.sh INSTALL_ONCE
+#   killed_reinstall.sh --windows WINE_RUN INSTALL_ONCE_EXE
 set -euo pipefail
-INSTALL_ONCE=$(readlink -f "${1:?usage: killed_reinstall.sh INSTALL_ONCE}")
+usage="usage: killed_reinstall.sh [--windows WINE_RUN] INSTALL_ONCE"
+windows=false
+if [ "${1:-}" = --windows ]; then
+  windows=true
+  WINE_RUN=$(readlink -f "${2:?$usage}")
+  shift 2
+fi
+INSTALL_ONCE=$(readlink -f "${1:?$usage}")
 KILLS=${KILLS:-40}
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home/Desktop" "$work/tmp" "$work/runtime"
 chmod 700 "$work/runtime"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export TMPDIR=$work/tmp XDG_RUNTIME_DIR=$work/runtime
 folder=$work/app
-roots=("$folder" "$HOME/Desktop" "$XDG_RUNTIME_DIR")
+if $windows; then
+  state=$work/wine
+  install_once() { "$WINE_RUN" "$state" "$INSTALL_ONCE" "Z:$1" 2>/dev/null | tr -d '\r'; }
+  install_once "$folder" >/dev/null || true  # makes the prefix
+  # One Wine server for every run (the first one's has ended first), so that none starts it.
+  WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -w
+  WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -p
+  trap 'WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -k; rm -rf "$work"' EXIT
+  rm -rf "$folder"
+  roots=("$folder" "$state/home/Desktop" "$state/prefix/drive_c/users/$(id -un)/Temp")
+else
+  trap 'rm -rf "$work"' EXIT
+  install_once() { "$INSTALL_ONCE" "$1"; }
+  roots=("$folder" "$HOME/Desktop" "$XDG_RUNTIME_DIR")
+fi
 
 fail() {
   echo "FAIL: $*"
@@ -24,12 +46,39 @@ fail() {
 }
 files() { find "${roots[@]}" -type f | sort; }
 
-"$INSTALL_ONCE" "$folder" >/dev/null || fail "the first installation failed"
-# A reinstallation's own length, which the kills spread over.
-microseconds=$("$INSTALL_ONCE" "$folder") || fail "the second installation failed"
-files | xargs sha256sum >"$work/new.sums"
+install_once "$folder" >/dev/null || fail "the first installation failed"
+# A reinstallation's own length, which the kills spread over, after the process's start (under
+# Wine, a good part of the whole).
+started=$(date +%s%6N)
+microseconds=$(install_once "$folder") || fail "the second installation failed"
+start_up=$(($(date +%s%6N) - started - microseconds))
+start_up=$((start_up < 0 ? 0 : start_up * 3 / 4))
 mapfile -t installed < <(files)
 [ ${#installed[@]} -eq 6 ] || fail "a complete installation has ${#installed[@]} files, not 6"
+# A shell link that the Windows shell saves keeps its target's times, new with each installation:
+# it is compared by its fixed header (size, class, flags, attributes) and its length.
+fingerprint() {
+  case "$1" in
+    *.lnk) { head -c 28 "$1"; stat -c %s "$1"; } | sha256sum | cut -d' ' -f1 ;;
+    *) sha256sum <"$1" | cut -d' ' -f1 ;;
+  esac
+}
+declare -A new_print
+for file in "${installed[@]}"; do new_print[$file]=$(fingerprint "$file"); done
+all_new() {
+  local file
+  for file in "${installed[@]}"; do
+    [ -f "$file" ] && [ "$(fingerprint "$file")" = "${new_print[$file]}" ] || return 1
+  done
+}
+
+# Ends the process and what it started, the deepest first: under Wine the Windows process is the
+# last of a few.
+kill_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+  kill -KILL "$1" 2>/dev/null || true
+}
 
 put_the_earlier_back() {
   local file
@@ -46,7 +95,7 @@ check_old_or_new() {
     if [ "$bytes" = "the earlier $(basename "$file")" ]; then
       old=$((old + 1))
     else
-      grep -F "  $file" "$work/new.sums" | sha256sum --check --quiet - >/dev/null ||
+      [ "$(fingerprint "$file")" = "${new_print[$file]}" ] ||
         fail "$1: $file is neither the earlier nor the new one"
       new=$((new + 1))
     fi
@@ -64,17 +113,23 @@ span=$((microseconds + 5000))
 killed=0 old=0 new=0 left=0
 for kill in $(seq 0 $((KILLS - 1))); do
   put_the_earlier_back
-  delay=$((span * kill / KILLS))
-  "$INSTALL_ONCE" "$folder" >/dev/null &
+  delay=$((start_up + span * kill / KILLS))
+  # Started as a child of this shell, which reaps it: a killed process left a zombie would look
+  # alive to the next run.
+  if $windows; then
+    "$WINE_RUN" "$state" "$INSTALL_ONCE" "Z:$folder" >/dev/null 2>&1 &
+  else
+    "$INSTALL_ONCE" "$folder" >/dev/null &
+  fi
   pid=$!
-  sleep "$(printf '0.%06d' "$delay")"
-  kill -KILL "$pid" 2>/dev/null || true
+  sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+  kill_tree "$pid"
   status=0
   wait "$pid" || status=$?
   [ "$status" -eq 137 ] && killed=$((killed + 1))
   check_old_or_new "killed after ${delay} us"
-  "$INSTALL_ONCE" "$folder" >/dev/null || fail "the run after a kill at ${delay} us failed"
-  sha256sum --check --quiet "$work/new.sums" || fail "the run after a kill at ${delay} us differs"
+  install_once "$folder" >/dev/null || fail "the run after a kill at ${delay} us failed"
+  all_new || fail "the run after a kill at ${delay} us differs"
   [ "$(files | wc -l)" -eq 6 ] || fail "the run after a kill at ${delay} us left: $(files)"
 done
 echo "killed $killed of $KILLS runs; files found earlier $old, new $new; new files left $left"
