@@ -43,9 +43,30 @@ verdict() {
     >>"${BENCH_SUMMARY:-/dev/null}"
 }
 
-# The ratio of the medians of two series, to two decimals.
+# Whether FILE is a series that a ratio can be taken of: there, not empty, every line a number
+# above zero. Says what is wrong on stderr when it isn't.
+#   usable_series FILE
+usable_series() {
+  if [ ! -s "$1" ]; then
+    echo "bench: no measurements in $1" >&2
+    return 1
+  fi
+  awk '!($1 ~ /^[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?$/ && $1 + 0 > 0) {
+    printf "bench: %s, line %d: \"%s\" is not a measurement\n", FILENAME, NR, $0 > "/dev/stderr"
+    bad = 1
+  } END { exit bad }' "$1"
+}
+
+# The ratio of the medians of two series, to two decimals. Fails, saying why, when either series
+# is missing, empty or holds anything but numbers above zero, or when they differ in length: a
+# ratio of nothing must never be judged.
 #   ratio_of_medians FILE PEER_FILE
 ratio_of_medians() {
+  usable_series "$1" && usable_series "$2" || return 1
+  if [ "$(wc -l <"$1")" -ne "$(wc -l <"$2")" ]; then
+    echo "bench: $1 and $2 hold different numbers of runs" >&2
+    return 1
+  fi
   awk -v a="$(median <"$1")" -v b="$(median <"$2")" 'BEGIN { printf "%.2f", a / b }'
 }
 
@@ -67,7 +88,7 @@ aim_of() {
 #   report_ratio RATIO_NAME FILE PEER_FILE AIM
 report_ratio() {
   local value
-  value=$(ratio_of_medians "$2" "$3")
+  value=$(ratio_of_medians "$2" "$3") || exit 1
   printf "ratio %s: %s%s" "$1" "$value" "$(aim_of "ratio $1" "$value" "$4" "$2" "$3")"
   spread "$2" "$3"
 }
@@ -97,6 +118,7 @@ lasted() {
 # ratio of the first to the second with its spread:
 #   report_pair WHAT RUNS NAME FILE PEER_NAME PEER_FILE RATIO_NAME AIM
 report_pair() {
+  usable_series "$4" && usable_series "$6" || exit 1
   awk -v what="$1" -v runs="$2" -v name="$3" -v value="$(median <"$4")" -v peer_name="$5" \
     -v peer="$(median <"$6")" 'BEGIN {
     printf "%s (median of %d): %s %.1f ms, %s %.1f ms\n", what, runs, name, value / 1000, peer_name, peer / 1000

@@ -61,7 +61,7 @@ awk -v runs="$RUNS" -v size="$(stat -c %s "$payload")" 'BEGIN {
 }'
 row() {  # LABEL TOOL [AIM]: the tool's median, its ratio to bsdtar's with its verdict and spread
   local value aim=
-  value=$(ratio_of_medians "$times/$2.times" "$times/bsdtar.times")
+  value=$(ratio_of_medians "$times/$2.times" "$times/bsdtar.times") || exit 1
   if [ -n "${3:-}" ]; then
     aim=$(aim_of "extraction $2 / bsdtar" "$value" "$3" "$times/$2.times" "$times/bsdtar.times")
   fi
