@@ -24,10 +24,17 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 source "$(dirname "$0")/bench_lib.sh"
 programs=("$SETUP" "$SAME_WORK" "$BARE")
-for program in "${programs[@]}"; do "$TIMER" "$program" >/dev/null; done  # warm the caches
+# Each program's own window, by its title: any other shown first fails the run.
+shown() {
+  case $(basename "$1") in
+    bare-window) "$TIMER" bare "$1" ;;
+    *) "$TIMER" "Velomark V1.511 Setup" "$1" ;;
+  esac
+}
+for program in "${programs[@]}"; do shown "$program" >/dev/null; done  # warm the caches
 for round in $(seq 0 $((RUNS - 1))); do
   for program in $(rotation "$round" "${programs[@]}"); do
-    "$TIMER" "$program" >>"$work/$(basename "$program")"
+    shown "$program" >>"$work/$(basename "$program")"
   done
 done
 awk -v runs="$RUNS" -v setup="$(median <"$work/velomark-setup")" \

@@ -105,8 +105,10 @@ cp "$FLOOR" "$drive/floor-window.exe"
 cp "$work/nsis/setup.exe" "$drive/nsis-setup.exe"
 cp "$work/nsis/empty.exe" "$drive/nsis-empty.exe"
 
-# map-timer ends each program once its window is shown.
-shown() { timeout -k 5 60 "$TIMER" "$wine" "C:\\$1.exe"; }
+# map-timer ends each program once its own window, by its title, is shown.
+declare -A title=([velomark-setup]="Velomark V1.511 Setup" [floor-window]=Floor
+  [nsis-setup]="Velomark 1.511 Setup")
+shown() { timeout -k 5 60 "$TIMER" "${title[$1]}" "$wine" "C:\\$1.exe"; }
 # Warm-up: the first window on the X server also starts Wine's desktop process.
 starters=(velomark-setup floor-window nsis-setup)
 for program in "${starters[@]}"; do shown "$program" >/dev/null; done
