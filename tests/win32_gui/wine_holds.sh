@@ -3,7 +3,7 @@
 # something else holds: a holder (wine-probe hold: a file open without sharing, as a scanner or a
 # sync client may keep one) on an earlier installation's wke.dll and on the Desktop's shortcut,
 # briefly and past the wait's bound; the installed program running; two copies installing at the
-# same moment; a FAT volume (through FUSE, where the machine has it).
+# same moment. (A FAT volume: wine_fat.sh.)
 #   wine_holds.sh LOCALE SETUP_EXE PAYLOAD PROBE_EXE
 set -euo pipefail
 LOCALE=$1
@@ -59,6 +59,7 @@ install_with_enter() {  # install_with_enter EXPECTED_TEXTS...: Next, Install, t
   wait_for_setup
   [ "$EXIT_CODE" = 0 ] || fail "Finish ended the program with $EXIT_CODE"
 }
+
 passed=0
 
 echo "$LOCALE: an earlier installation, wke.dll held for 2 s from just before Install"
@@ -116,8 +117,14 @@ for _ in $(seq 1 100); do
   [ -e "$WORK/held" ] && break
   sleep 0.1
 done
+[ -e "$WORK/held" ] || fail "the installed program did not start"
 install_with_enter "${FAILED[@]}"
+# Each member the earlier one or the new one (here the same bytes), the running one untouched.
 cmp -s "$PROBE_EXE" "$program" || fail "the running program's file changed"
+for member in 1.ec wke.dll; do
+  same_as_unzip "$PAYLOAD" "$member" "$DEFAULT_FOLDER/$member" ||
+    fail "$member is not whole after the failed installation"
+done
 no_leftovers
 wait "$RUNNING_PID" || true
 install_with_enter "${FINISHED[@]}"
@@ -168,62 +175,5 @@ cmp -s "$TEMPORARY_ARCHIVE" "$PAYLOAD" || fail "the temporary archive is not who
   fail "the desktop files are missing"
 no_leftovers
 passed=$((passed + 1))
-
-# A FAT volume (a USB stick): file numbers there come from directory entries and change with a
-# rename; a reinstallation onto it, twice, ends whole.
-echo "$LOCALE: a FAT volume"
-if [ ! -e /dev/fuse ] || ! command -v fusefat >/dev/null || ! command -v mkfs.vfat >/dev/null; then
-  echo "skipped: no FUSE device or no fusefat here"
-else
-  image=$WORK/stick.img
-  stick=$WORK/stick
-  mkdir -p "$stick"
-  truncate -s 64M "$image"
-  mkfs.vfat -n STICK "$image" >/dev/null
-  fusefat -o rw+ "$image" "$stick" >/dev/null 2>&1 || fail "fusefat could not mount the image"
-  trap '{ fusermount -u "$stick" || umount "$stick"; } 2>/dev/null || true; wine_cleanup' EXIT
-  # A file renamed while open and then written, as the layer writes every file: fusefat 0.1a
-  # writes such a file's entry back into its old place at close and mangles both names, which
-  # Windows' FAT driver (like Linux's vfat) doesn't. Where the driver does so, the volume can't
-  # show anything of the program, and the scenario is skipped, saying so.
-  driver_keeps_names=$(python3 - "$stick" <<'PROBE'
-import os, sys
-folder = sys.argv[1]
-made, name = os.path.join(folder, "~vm1-0.new"), os.path.join(folder, "renamed-while-open.txt")
-descriptor = os.open(made, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
-os.rename(made, name)
-os.write(descriptor, b"x" * 100000)
-os.close(descriptor)
-kept = sorted(os.listdir(folder)) == ["renamed-while-open.txt"] and os.path.getsize(name) == 100000
-for entry in os.listdir(folder):
-    try:
-        os.remove(os.path.join(folder, entry))
-    except OSError:
-        pass
-print("yes" if kept else "no")
-PROBE
-  )
-fi
-if [ "${driver_keeps_names:-}" = no ]; then
-  echo "skipped: this FAT driver (fusefat) mangles a file renamed while open; Windows' doesn't"
-  fusermount -u "$stick" 2>/dev/null || umount "$stick"
-elif [ -n "${driver_keeps_names:-}" ]; then
-  stick_text='Z:'"${stick//\//\\}"'\Velomark'
-  for run in 1 2; do
-    start_wine_setup velomark-setup.exe
-    key Return
-    wait_for_texts $'Button\t安装'
-    key End shift+Home BackSpace
-    type_text "$stick_text"
-    key Return
-    wait_for_texts "${FINISHED[@]}"
-    key space
-    wait_for_setup
-    installed_whole "$stick/Velomark" || fail "run $run on the FAT volume is not the archive's"
-  done
-  [ -z "$(find "$stick" -name '~vm*.new')" ] || fail "new files were left on the FAT volume"
-  fusermount -u "$stick" 2>/dev/null || umount "$stick"
-  passed=$((passed + 1))
-fi
 
 echo "$LOCALE: $passed passed, 0 failed"
