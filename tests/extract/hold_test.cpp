@@ -18,6 +18,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -177,16 +180,67 @@ TEST_F(Holds, WaitsUnderASharedBoundStopWhenItIsSpent) {
   EXPECT_EQ(ReadFileBytes(At("second")), "old");
 }
 
+// Another process that lives while the test looks: its number names a live copy's files.
+class LiveProcess {
+ public:
+  LiveProcess() {
+#ifdef _WIN32
+    wchar_t command[] = L"cmd.exe /c ping -n 30 127.0.0.1 >nul";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                       nullptr, &startup, &process_)) {
+      CloseHandle(process_.hThread);
+      number_ = process_.dwProcessId;
+    }
+#else
+    char sleep[] = "sleep";
+    char seconds[] = "30";
+    char* arguments[] = {sleep, seconds, nullptr};
+    if (posix_spawnp(&child_, "sleep", nullptr, nullptr, arguments, environ) == 0) {
+      number_ = static_cast<unsigned long>(child_);
+    }
+#endif
+  }
+  ~LiveProcess() {
+    if (number_ == 0) return;
+#ifdef _WIN32
+    TerminateProcess(process_.hProcess, 0);
+    WaitForSingleObject(process_.hProcess, INFINITE);
+    CloseHandle(process_.hProcess);
+#else
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+#endif
+  }
+  LiveProcess(const LiveProcess&) = delete;
+  LiveProcess& operator=(const LiveProcess&) = delete;
+  unsigned long Number() const { return number_; }
+
+ private:
+  unsigned long number_ = 0;
+#ifdef _WIN32
+  PROCESS_INFORMATION process_{};
+#else
+  pid_t child_ = 0;
+#endif
+};
+
 // New files of a copy that was ended before they took their place are swept from the folders
 // written, and so are those of an earlier process that had this one's number (numbers come round
-// again, soon under Wine); a file something holds (a live copy's) and every name of another's
-// making stay.
+// again, soon under Wine); a live copy's, a file something holds (even one named after an ended
+// copy) and every name of another's making stay.
 TEST_F(Holds, LeftoversOfEndedCopiesAreSwept) {
   const std::string ended = platform::NewFileName(0x7ffffff0, 3);
   const std::string same_number = platform::NewFileName(ThisProcess(), 4000);
   const std::string held = platform::NewFileName(0x7ffffff0, 4);
+  const LiveProcess live_copy;
+  ASSERT_NE(live_copy.Number(), 0u);
+  const std::string live = platform::NewFileName(live_copy.Number(), 5);
   const std::vector<std::string> users = {"~vmnotours.new", "~vm12-3.new.txt", "report.new"};
-  for (const std::string& name : {ended, same_number, held}) WriteFileBytes(At(name), "left");
+  for (const std::string& name : {ended, same_number, held, live}) {
+    WriteFileBytes(At(name), "left");
+  }
   for (const std::string& name : users) WriteFileBytes(At(name), "the user's");
   const File holder = platform::OpenExistingForReading(At(held).c_str());
   ASSERT_TRUE(holder.IsOpen());
@@ -194,6 +248,7 @@ TEST_F(Holds, LeftoversOfEndedCopiesAreSwept) {
   EXPECT_FALSE(fs::exists(temp_.Path() / ended));
   EXPECT_FALSE(fs::exists(temp_.Path() / same_number));
   EXPECT_TRUE(fs::exists(temp_.Path() / held));
+  EXPECT_TRUE(fs::exists(temp_.Path() / live));
   for (const std::string& name : users) EXPECT_EQ(ReadFileBytes(At(name)), "the user's") << name;
 }
 

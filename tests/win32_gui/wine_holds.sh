@@ -138,6 +138,7 @@ echo "$LOCALE: two copies at once"
 clean_prefix
 windows() { xdotool search --onlyvisible --name "^$CAPTION\$" 2>/dev/null | sort || true; }
 press() { wine_run 'C:\wine-probe.exe' press "$CAPTION" "$1" 2>/dev/null | tr -d '\r'; }
+count() { wine_run 'C:\wine-probe.exe' count "$CAPTION" "$1" 2>/dev/null | tr -d '\r'; }
 pids=()
 for copy in first second; do
   before=$(windows)
@@ -153,10 +154,15 @@ for copy in first second; do
   sleep 0.5
   [ "$(press 下一步)" = 1 ] || fail "Next of the $copy copy was not pressed"
 done
+# Install pressed in both windows in one go, once both show it: else the copies never ran at the
+# same moment.
 for _ in $(seq 1 40); do
-  [ "$(press 安装)" = 2 ] && break
+  [ "$(count 安装)" = 2 ] && break
   sleep 0.25
 done
+[ "$(count 安装)" = 2 ] || fail "the two copies did not both reach the Install page"
+together=$(press 安装)
+[ "$together" = 2 ] || fail "Install was pressed in $together windows, not in both at once"
 finished=0
 for _ in $(seq 1 200); do
   finished=$((finished + $(press 完成)))

@@ -11,6 +11,7 @@
 //   wine-probe attributes PATH... the attributes of each file, as GetFileAttributesW gives them
 //   wine-probe press CAPTION TEXT presses the visible button named TEXT in every top-level window
 //                                 named CAPTION (other copies' too), at once; prints how many
+//   wine-probe count CAPTION TEXT prints how many such buttons there are, pressing none
 //   wine-probe hold PATH MS READY holds the file open for reading, sharing nothing (as a scanner
 //                                 or a sync client may), for MS milliseconds; READY is made once
 //                                 it is held. Exit code 2 when it can't be opened
@@ -185,13 +186,14 @@ int PrintAttributes(const std::vector<const wchar_t*>& paths) {
 struct Press {
   const wchar_t* caption;
   const wchar_t* text;
+  bool click = true;
   int pressed = 0;
 };
 
 BOOL CALLBACK PressButton(HWND control, LPARAM context) {
   auto& press = *reinterpret_cast<Press*>(context);
   if (IsWindowVisible(control) && ClassOf(control) == L"Button" && TextOf(control) == press.text) {
-    PostMessageW(control, BM_CLICK, 0, 0);
+    if (press.click) PostMessageW(control, BM_CLICK, 0, 0);
     ++press.pressed;
   }
   return TRUE;
@@ -207,8 +209,8 @@ BOOL CALLBACK PressInWindow(HWND window, LPARAM context) {
   return TRUE;
 }
 
-int PressEverywhere(const wchar_t* caption, const wchar_t* text) {
-  Press press{caption, text};
+int PressEverywhere(const wchar_t* caption, const wchar_t* text, bool click) {
+  Press press{caption, text, click};
   EnumWindows(PressInWindow, reinterpret_cast<LPARAM>(&press));
   std::printf("%d\n", press.pressed);
   return 0;
@@ -227,7 +229,8 @@ int Hold(const wchar_t* path, const wchar_t* milliseconds, const wchar_t* ready)
 int wmain(int argc, wchar_t** argv) {
   const std::wstring_view command = argc > 1 ? argv[1] : L"";
   if (command == L"texts" && argc == 3) return PrintTexts(argv[2]);
-  if (command == L"press" && argc == 4) return PressEverywhere(argv[2], argv[3]);
+  if (command == L"press" && argc == 4) return PressEverywhere(argv[2], argv[3], true);
+  if (command == L"count" && argc == 4) return PressEverywhere(argv[2], argv[3], false);
   if (command == L"hold" && argc == 5) return Hold(argv[2], argv[3], argv[4]);
   if (command == L"fits" && argc == 3) return PrintFits(argv[2]);
   if (command == L"size" && argc == 3) return PrintSize(argv[2]);

@@ -21,6 +21,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/private_home.h"
 #include "tests/worker/recording_window.h"
+#include "tools/zip_writer/zip_writer.h"
 
 namespace {
 
@@ -187,5 +188,61 @@ TEST_F(ReinstallFaults, EveryFileIsTheEarlierOrTheNewOneWhateverStepFails) {
     }
   }
 }
+
+// Another copy's archive put at the temporary name between this copy's write and its hold, as a
+// second copy that installs another build at the same moment would: this copy must not extract
+// it. On Linux the folder's flush is the step between them (the archive just placed, nothing held
+// yet); on Windows the archive's handle is still open then, and two copies there are tried under
+// Wine (wine_gui.holds).
+#ifndef _WIN32
+class SwapArchiveOnceItIsPlaced : public platform::FileFaults {
+ public:
+  SwapArchiveOnceItIsPlaced(fs::path archive, std::vector<unsigned char> other)
+      : archive_(std::move(archive)), other_(std::move(other)) {}
+  std::optional<FileFault> Before(FileOperation operation) override {
+    if (swapped_) return std::nullopt;
+    if (placed_) {
+      const fs::path beside = archive_.string() + ".other";
+      test_support::WriteFileBytes(beside, std::string(other_.begin(), other_.end()));
+      fs::rename(beside, archive_);
+      swapped_ = true;
+    }
+    placed_ = placed_ || operation == FileOperation::kRename;  // the archive is placed first
+    return std::nullopt;
+  }
+  bool Swapped() const { return swapped_; }
+
+ private:
+  fs::path archive_;
+  std::vector<unsigned char> other_;
+  bool placed_ = false;
+  bool swapped_ = false;
+};
+
+TEST_F(ReinstallFaults, AnotherCopysArchiveAtTheTemporaryNameIsNeverExtracted) {
+  PutTheEarlierInstallationBack();
+  // A whole, valid archive of the same members with other bytes: extracted, it would install.
+  std::vector<std::pair<zip_writer::MemberHeader, std::string>> members;
+  for (const char* name : {"1.ec", "wke.dll", "Velomark1.511.exe"}) {
+    zip_writer::MemberHeader header;
+    header.name = name;
+    members.emplace_back(header, std::string("another copy's ") + name);
+  }
+  fs::path archive;
+  for (const fs::path& file : Files()) {
+    if (file.parent_path() == home_.ProgramTemporaryFolder()) archive = file;
+  }
+  ASSERT_FALSE(archive.empty());
+  SwapArchiveOnceItIsPlaced swap(archive, zip_writer::BuildArchive(members));
+  platform::StandBeneathFiles(&swap);
+  EXPECT_FALSE(Install()) << "an installation from another copy's archive";
+  platform::StandBeneathFiles(nullptr);
+  ASSERT_TRUE(swap.Swapped());
+  for (const char* name : {"1.ec", "wke.dll", "Velomark1.511.exe"}) {
+    EXPECT_EQ(ReadFileBytes(folder_ / name), earlier_[folder_ / name]) << name;
+  }
+  ExpectANewRunInstallsEverything();
+}
+#endif
 
 }  // namespace
