@@ -63,6 +63,26 @@ bool IsDialogName(const ControlState& control, int index) {
   return control.description->type == ControlType::kCommonDialog && index == kDialogFileName;
 }
 
+// The longest start of GBK text that ends on a whole character within `limit` bytes: a name cut
+// inside a two- or four-byte code would end in half a character. (A lead byte 81-FE starts two
+// bytes, or four where a digit 30-39, a lead byte and a digit follow.)
+std::string WholeCharactersWithin(const std::string& text, std::size_t limit) {
+  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const auto lead = [&byte](std::size_t at) { return byte(at) >= 0x81 && byte(at) <= 0xFE; };
+  const auto digit = [&byte](std::size_t at) { return byte(at) >= 0x30 && byte(at) <= 0x39; };
+  std::size_t end = 0;
+  while (end < text.size()) {
+    std::size_t length = 1;
+    if (lead(end) && end + 1 < text.size()) {
+      const bool four = end + 3 < text.size() && digit(end + 1) && lead(end + 2) && digit(end + 3);
+      length = four ? 4 : 2;
+    }
+    if (end + length > limit) break;
+    end += length;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace
 
 WindowState::WindowState(const WindowDescription& window) : description(&window) {
@@ -225,7 +245,7 @@ void WriteText(WindowState* window, LiveControls& live, std::uint32_t window_id,
   if (index == kPropertyTag) {
     control->tag = value;
   } else if (IsDialogName(*control, index)) {
-    control->dialog_file_name = value.substr(0, kDialogNameLimit);
+    control->dialog_file_name = WholeCharactersWithin(value, kDialogNameLimit);
   } else if (index >= 8) {
     live.WriteOwnText(*control, index, value);
   }

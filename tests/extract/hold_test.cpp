@@ -215,7 +215,9 @@ class LiveProcess {
   }
   LiveProcess(const LiveProcess&) = delete;
   LiveProcess& operator=(const LiveProcess&) = delete;
-  unsigned long Number() const { return number_; }
+  unsigned long Number() const {
+    return number_;
+  }
 
  private:
   unsigned long number_ = 0;

@@ -63,6 +63,42 @@ TEST_F(WindowTest, EmptyTextReadsAsNullAndNullWritesEmpty) {
   EXPECT_TRUE(ReadProperty<Text>(SetupWindow, 编辑框1, platform::kEditBoxText).IsNull());
 }
 
+// The dialog's proposed name is kept to its 259-byte buffer by whole characters: a name longer
+// than that loses the characters that don't fit, never half of one.
+TEST_F(WindowTest, TheDialogsNameIsCutToWholeCharacters) {
+  const std::string han = "\xD6\xD0";           // 中, two bytes
+  const std::string four = "\x95\x32\x82\x36";  // U+20000, GB18030's four bytes
+  const struct {
+    const char* what;
+    std::string written;
+    std::string kept;
+  } cases[] = {
+      {"short", "Velomark1.511", "Velomark1.511"},
+      {"259 bytes", std::string(259, 'a'), std::string(259, 'a')},
+      {"ASCII over", std::string(300, 'a'), std::string(259, 'a')},
+      {"a double-byte character across the limit", "a" + std::string(258, 'b') + han,
+       "a" + std::string(258, 'b')},
+      {"double-byte characters",
+       [&] {
+         std::string text;
+         for (int i = 0; i < 140; ++i) text += han;
+         return text;
+       }(),
+       [&] {
+         std::string text;
+         for (int i = 0; i < 129; ++i) text += han;
+         return text;
+       }()},
+      {"a four-byte code across the limit", std::string(257, 'c') + four, std::string(257, 'c')},
+  };
+  for (const auto& c : cases) {
+    WriteProperty(SetupWindow, 通用对话框1, platform::kDialogFileName, c.written.c_str());
+    Text kept = ReadProperty<Text>(SetupWindow, 通用对话框1, platform::kDialogFileName);
+    EXPECT_EQ(std::string(kept.OrEmpty()), c.kept) << c.what;
+    ReleaseText(kept);
+  }
+}
+
 TEST_F(WindowTest, CaptionChangesAtOnceAndTheButtonKeepsItsPlace) {
   WriteProperty(SetupWindow, 按钮2, platform::kButtonCaption, Gbk("完成").c_str());
   EXPECT_EQ(static_cast<QPushButton*>(Widget(按钮2))->text(), QString::fromUtf8("完成"));
