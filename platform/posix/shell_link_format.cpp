@@ -79,7 +79,7 @@ std::size_t Utf16Length(std::u32string_view text) {
   return units;
 }
 
-// The characters of a field; every field is text that converted once already.
+// The characters of a field, which SerializeShellLink has found to be text.
 std::u32string Characters(std::string_view text) {
   return DecodeGb18030(text).value_or(std::u32string());
 }
@@ -154,6 +154,12 @@ std::optional<std::vector<unsigned char>> SerializeShellLink(const ShellLinkFiel
   if (fields.description.size() > kMaxString || fields.arguments.size() > kMaxString ||
       fields.working_directory.size() > kMaxString || fields.target.size() > kMaxPath) {
     return std::nullopt;
+  }
+  // A field that is no text (bytes that stand for no character) is refused, as the Windows
+  // layer's conversion refuses it, rather than stored as an empty string.
+  for (const std::string_view field :
+       {fields.target, fields.description, fields.arguments, fields.working_directory}) {
+    if (!DecodeGb18030(field)) return std::nullopt;
   }
   // An empty string is left out with its flag clear, as the shell itself does; some readers
   // reject a zero-length entry. Without a target there is no link information to record.

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "platform/shortcut.h"
@@ -176,6 +178,80 @@ TEST(SerializeShellLink, CountsStringsInBytesOfTheCodePage) {
   EXPECT_EQ(bytes.substr(76, 2), std::string("\x04\x00", 2));
   EXPECT_EQ(bytes.substr(78, 4), "\xCB\xD9\xB6\xC8");
   EXPECT_EQ(LinkFlags(bytes), kHasName) << "no target, no link information";
+}
+
+// Bytes that stand for no character are no field: the link is refused, as on Windows.
+TEST(SerializeShellLink, RefusesAFieldThatIsNotText) {
+  for (const char* broken : {"\x81", "D:\\\x81\x30", "\xFF\xFF"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(broken)));
+    for (int field = 0; field < 4; ++field) {
+      platform::ShellLinkFields fields{.target = "C:\\Velomark1.511.exe",
+                                       .description = "Velomark1.511",
+                                       .arguments = "",
+                                       .working_directory = "C:\\",
+                                       .show_command = 5};
+      std::string_view* const chosen[] = {&fields.target, &fields.description, &fields.arguments,
+                                          &fields.working_directory};
+      ASSERT_TRUE(platform::SerializeShellLink(fields)) << "the same link with text";
+      *chosen[field] = broken;
+      EXPECT_FALSE(platform::SerializeShellLink(fields)) << "field " << field;
+    }
+  }
+}
+
+// What two independent readers make of the saved link: lnkinfo, and the published format read on
+// its own (tests/support/read_lnk.py, which reads ANSI strings in Windows' code page 936 only).
+std::map<std::string, std::string> ReadLnkFields(const std::filesystem::path& link) {
+  const test_support::HostCommandResult run =
+      test_support::RunHostCommand({"python3", READ_LNK_PY, test_support::HostPath(link)},
+                                   test_support::StandardError::kInOutput);
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(" : ");
+    if (colon != std::string::npos) fields[line.substr(0, colon)] = line.substr(colon + 3);
+  }
+  if (run.exit_status != 0) fields["error"] = run.output;
+  return fields;
+}
+
+// A field with a character code page 936 lacks (Hangul, GB18030's four bytes) puts every string
+// in UTF-16 and the target in the link information in UTF-16 too, which both readers read whole;
+// a link code page 936 can hold (the euro sign is its single byte 0x80) stays in ANSI.
+TEST(CreateShortcut, TextsCodePage936LacksAreStoredInUnicodeAndReadBackWhole) {
+  const struct {
+    const char* what;
+    std::string folder;  // GBK, as the program passes it
+    std::string description;
+    std::string shown_folder;  // UTF-8
+    std::string shown_description;
+    bool unicode;
+  } cases[] = {
+      {"Hangul in the folder", "D:\\\x83\x36\x84\x33\\Velomark", "Velomark1.511",
+       Utf8(u8"D:\\한\\Velomark"), "Velomark1.511", true},
+      {"the euro sign in the description", "D:\\\xBC\xDB\xB8\xF1", "\xBC\xDB\xB8\xF1\x80",
+       Utf8(u8"D:\\价格"), Utf8(u8"价格€"), false},
+  };
+  test_support::TemporaryFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path link = folder.Path() / "VelomarkV1.511.lnk";
+    const std::string target = c.folder + "\\Velomark1.511.exe";
+    ASSERT_EQ(platform::CreateShortcut(test_support::GbkPath(link).c_str(), target.c_str(),
+                                       c.description.c_str(), "", c.folder.c_str()),
+              1);
+    EXPECT_EQ(LinkFlags(ReadFileBytes(link)) & kIsUnicode, c.unicode ? kIsUnicode : 0u);
+    const std::string shown_target = c.shown_folder + "\\Velomark1.511.exe";
+    const auto fields = ReadLnkFields(link);
+    EXPECT_FALSE(fields.contains("error")) << fields.at("error");
+    EXPECT_EQ(fields.contains("Local path") ? fields.at("Local path") : "", shown_target);
+    EXPECT_EQ(fields.contains("Description") ? fields.at("Description") : "", c.shown_description);
+    EXPECT_EQ(fields.contains("Working directory") ? fields.at("Working directory") : "",
+              c.shown_folder);
+    const test_support::LnkinfoReport report = RunLnkinfo(link);
+    ASSERT_EQ(report.exit_status, 0) << report.output;
+    EXPECT_EQ(report.Field("Local path"), shown_target);
+  }
 }
 
 #endif

@@ -3,12 +3,29 @@
 published format ([MS-SHLLINK]) on its own: the local path (the Unicode one where the link holds
 it), the description and the working directory. For links with characters beyond the Basic
 Multilingual Plane, which liblnk 20181227 misreads (it decodes a UTF-16 surrogate pair wrongly).
-ANSI strings are read in code page 936."""
+ANSI strings are read in Windows' code page 936 (GBK's two-byte codes, and 0x80 for the euro
+sign), never as GB18030: a link that stores a character code page 936 lacks in an ANSI string is
+unreadable on Windows, and fails here."""
 import struct
 import sys
 
 HAS_LINK_TARGET_ID_LIST, HAS_LINK_INFO, HAS_NAME, HAS_RELATIVE_PATH, HAS_WORKING_DIR = 1, 2, 4, 8, 16
 IS_UNICODE = 0x80
+
+
+def code_page_936(raw):
+    """Windows' code page 936: Python's cp936 codec, which lacks the single byte 0x80 (the euro
+    sign on Windows). Raises UnicodeDecodeError for anything else it can't read."""
+    text, at = [], 0
+    while at < len(raw):
+        if raw[at] == 0x80:
+            text.append("\u20ac")
+            at += 1
+        else:
+            width = 2 if raw[at] > 0x80 else 1
+            text.append(raw[at:at + width].decode("cp936"))
+            at += width
+    return "".join(text)
 
 
 def c_string(data, offset, unicode):
@@ -17,7 +34,7 @@ def c_string(data, offset, unicode):
         while data[end:end + 2] != b"\0\0":
             end += 2
         return data[offset:end].decode("utf-16-le")
-    return data[offset:data.index(b"\0", offset)].decode("gb18030")
+    return code_page_936(data[offset:data.index(b"\0", offset)])
 
 
 def main(path):
@@ -41,7 +58,7 @@ def main(path):
             count = struct.unpack_from("<H", data, at)[0]
             width = 2 if unicode else 1
             raw = data[at + 2:at + 2 + count * width]
-            print(f"{name} :", raw.decode("utf-16-le" if unicode else "gb18030"))
+            print(f"{name} :", raw.decode("utf-16-le") if unicode else code_page_936(raw))
             at += 2 + count * width
 
 
