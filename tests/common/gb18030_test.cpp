@@ -1,10 +1,13 @@
-// The layer's GB18030 codec against an independent reader: the build machine's iconv (glibc),
-// for every Unicode scalar value both ways, on Linux and under Wine (where GBK's plain two-byte
-// codes come from Wine's code page 936 instead of glibc's).
+// The layer's GB18030 codec against two independent readers, for every Unicode scalar value, on
+// Linux and under Wine (where GBK's plain two-byte codes come from Wine's code page 936 instead of
+// glibc's): the build machine's iconv (glibc, GB18030-2022) both ways, and Python's own codec
+// (CPython's, which follows the standard before its 2005 and 2022 changes) for writing, with the
+// characters those changes moved listed.
 #include "platform/common/gb18030.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -42,6 +45,18 @@ std::vector<std::string> IconvEncodings() {
   }
   test_support::RunHostCommand({"iconv", "-c", "-f", "UTF-8", "-t", "GB18030", "-o",
                                 test_support::HostPath(output), test_support::HostPath(input)},
+                               test_support::StandardError::kDropped);
+  std::ifstream file(output, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// Python's GB18030 bytes, in the same form.
+std::vector<std::string> PythonEncodings() {
+  const test_support::TemporaryFolder folder;
+  const auto output = folder.Path() / "gb18030.txt";
+  test_support::RunHostCommand({"python3", GB18030_PYTHON, test_support::HostPath(output)},
                                test_support::StandardError::kDropped);
   std::ifstream file(output, std::ios::binary);
   std::vector<std::string> lines;
@@ -87,6 +102,41 @@ TEST(Gb18030, WritesEveryCharacterAsIconvDoesAndReadsItBack) {
       ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c) << " doesn't read back";
     }
   }
+}
+
+// What the standard's 2005 and 2022 editions changed, where Python's codec keeps the earlier
+// codes: U+1E3F and U+E7C7 traded codes (2005); ten vertical forms (U+FE10-FE19) and eight
+// ideographs (U+9FB4-9FBB) took two-byte codes that had been private use, and six ideographs of
+// the supplementary planes took theirs (2022), while the private-use points that held those codes
+// lost them.
+bool MovedByLaterEditions(char32_t c) {
+  static const std::vector<char32_t> moved = {
+      0x1E3F, 0xE7C7, 0xE78D, 0xE78E, 0xE78F,  0xE790,  0xE791,  0xE792,  0xE793,  0xE794, 0xE795,
+      0xE796, 0xE816, 0xE817, 0xE818, 0xE81E,  0xE826,  0xE82B,  0xE82C,  0xE831,  0xE832, 0xE83B,
+      0xE843, 0xE854, 0xE855, 0xE864, 0x20087, 0x20089, 0x200CC, 0x215D7, 0x2298F, 0x241FE};
+  return (c >= 0x9FB4 && c <= 0x9FBB) || (c >= 0xFE10 && c <= 0xFE19) ||
+         std::find(moved.begin(), moved.end(), c) != moved.end();
+}
+
+// Every character as Python writes it, but those the later editions moved, which Python must
+// write otherwise (or the list above is stale). The euro sign keeps code page 936's byte.
+TEST(Gb18030, WritesEveryCharacterAsPythonDoesButWhatLaterEditionsMoved) {
+  const std::vector<std::string> python = PythonEncodings();
+  ASSERT_EQ(python.size(), kLastCharacter + 1) << "Python gave no table";
+  int mismatches = 0;
+  for (char32_t c = 1; c <= kLastCharacter && mismatches < 20; ++c) {
+    if (c == '\n' || c == kEuroSign) continue;
+    const std::optional<std::string> ours = platform::EncodeGb18030(std::u32string(1, c));
+    const std::string written = ours.value_or("");
+    if ((written == python[c]) == MovedByLaterEditions(c)) {
+      ++mismatches;
+      ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c) << ": ours " << Hex(ours)
+                    << ", Python "
+                    << Hex(python[c].empty() ? std::nullopt : std::optional(python[c]))
+                    << (MovedByLaterEditions(c) ? " (listed as moved)" : "");
+    }
+  }
+  EXPECT_EQ(platform::EncodeGb18030(U"\u20AC"), "\x80");
 }
 
 // Every two-byte code and every four-byte code of the Basic Multilingual Plane, and the edges of
