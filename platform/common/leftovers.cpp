@@ -1,5 +1,6 @@
 #include "platform/common/leftovers.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -40,6 +41,11 @@ std::string NewFileName(unsigned long process, unsigned number) {
   AppendHex(name, number);
   name += kSuffix;
   return name;
+}
+
+std::string NextNewFileName(unsigned long process) {
+  static std::atomic<unsigned> names_made{0};
+  return NewFileName(process, names_made.fetch_add(1));
 }
 
 std::optional<unsigned long> MakerOfNewFile(std::string_view name) {

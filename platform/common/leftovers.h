@@ -14,6 +14,9 @@ namespace platform {
 // The name beside a file for this process's `number`th new file.
 std::string NewFileName(unsigned long process, unsigned number);
 
+// The name for this process's next new file: a number of its own each time, on every thread.
+std::string NextNewFileName(unsigned long process);
+
 // The process that made a file of that name, or nothing for a name of another's making.
 std::optional<unsigned long> MakerOfNewFile(std::string_view name);
 

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -25,8 +24,6 @@
 namespace platform {
 
 namespace {
-
-std::atomic<unsigned> names_made{0};
 
 std::string FolderOf(const std::string& native) {
   const std::size_t separator = native.rfind('/');
@@ -140,7 +137,7 @@ NewFile CreateAlways(const char* path, std::uint32_t attributes) {
   std::string made;
   File file;
   for (int tries = 0; tries < 16 && !file.IsOpen(); ++tries) {
-    made = folder + NewFileName(ThisProcess(), names_made.fetch_add(1));
+    made = folder + NextNewFileName(ThisProcess());
     file = CreateNew(made, attributes);
     if (!file.IsOpen() && errno != EEXIST) break;
   }

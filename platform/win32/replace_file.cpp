@@ -1,6 +1,5 @@
 #include "platform/win32/replace_file.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,8 +11,6 @@
 
 namespace platform::win32 {
 namespace {
-
-std::atomic<unsigned> names_made{0};
 
 std::wstring Widened(const std::string& ascii) {
   return std::wstring(ascii.begin(), ascii.end());
@@ -31,7 +28,7 @@ unsigned long ThisProcess() {
 }
 
 std::wstring NameBeside(const std::wstring& path) {
-  return FolderOf(path) + Widened(NewFileName(ThisProcess(), names_made.fetch_add(1)));
+  return FolderOf(path) + Widened(NextNewFileName(ThisProcess()));
 }
 
 bool HasEnded(unsigned long process) {

@@ -1,0 +1,135 @@
+#include <zlib.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "install/archive_reader.h"
+#include "install/archive_stream.h"
+#include "install/crc32.h"
+#include "install/minizip_handle.h"
+#include "install/raw_inflater.h"
+
+// A member's data, read and inflated here: whole where that pays, else streamed through zlib.
+// minizip opens the member in raw mode: it checks the local header against the central record
+// and finds where the data starts; the data is read and inflated here.
+ArchiveReader::MemberData::MemberData(ArchiveReader& reader, const MemberInfo& info)
+    : reader_(reader), info_(info) {
+  minizip_open_ =
+      unzOpenCurrentFile2(MinizipHandle(reader_.handle_), nullptr, nullptr, 1) == UNZ_OK;
+  if (!minizip_open_ || !reader_.inflater_->IsReady()) return;
+  open_ = true;
+  next_compressed_ = unzGetCurrentFileZStreamPos64(MinizipHandle(reader_.handle_));
+  compressed_left_ = info_.compressed_size;
+  uncompressed_left_ = info_.uncompressed_size;
+}
+
+ArchiveReader::MemberData::~MemberData() {
+  if (minizip_open_) unzCloseCurrentFile(MinizipHandle(reader_.handle_));
+}
+
+int ArchiveReader::MemberData::LocalExtraField(std::span<unsigned char> buffer) {
+  const int count = unzGetLocalExtrafield(MinizipHandle(reader_.handle_), buffer.data(),
+                                          static_cast<unsigned>(buffer.size()));
+  return count < 0 ? -1 : count;
+}
+
+// The next compressed piece: the count, 0 when the member's data is used up, -1 when the
+// archive ends inside it or can't be read.
+long long ArchiveReader::MemberData::ReadCompressed(unsigned char* into, std::size_t size) {
+  const auto wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>({size, kMaxPieceSize, compressed_left_}));
+  if (wanted == 0) return 0;
+  const unsigned long count = reader_.stream_->ReadAt(next_compressed_, into, wanted);
+  if (count < wanted) return -1;  // the stream reads to the end of the file or fails
+  next_compressed_ += count;
+  compressed_left_ -= count;
+  return static_cast<long long>(count);
+}
+
+bool ArchiveReader::MemberData::Deliver(std::span<const unsigned char> bytes,
+                                        const PieceSink& sink) {
+  if (bytes.size() > uncompressed_left_) return false;
+  while (!bytes.empty()) {
+    const std::span<const unsigned char> piece = bytes.first(std::min(bytes.size(), kMaxPieceSize));
+    crc_ = Crc32(crc_, piece);
+    uncompressed_left_ -= piece.size();
+    if (!sink(piece)) return false;
+    bytes = bytes.subspan(piece.size());
+  }
+  return true;
+}
+
+// The member inflated in one go, when it is deflated, within the bound and exactly what its
+// central record states; nothing otherwise.
+std::optional<std::span<const unsigned char>> ArchiveReader::MemberData::InflateWhole() {
+  const std::uint64_t bound = reader_.whole_member_bound_;
+  if (info_.method != kMethodDeflated || info_.compressed_size > bound ||
+      info_.uncompressed_size > bound) {
+    return std::nullopt;
+  }
+  if (!reader_.whole_inflater_) reader_.whole_inflater_ = std::make_unique<WholeInflater>();
+  WholeInflater& whole = *reader_.whole_inflater_;
+  const auto compressed = reader_.stream_->Whole(
+      next_compressed_, static_cast<std::size_t>(info_.compressed_size), whole);
+  const auto inflated =
+      compressed
+          ? whole.Inflate(*compressed, static_cast<std::size_t>(info_.uncompressed_size), info_.crc)
+          : std::nullopt;
+  ++(inflated ? reader_.counts_.inflated_whole : reader_.counts_.streamed_after_a_try);
+  return inflated;
+}
+
+bool ArchiveReader::MemberData::CopyTo(const PieceSink& sink) {
+  if (!open_) return false;
+  if (const auto inflated = InflateWhole()) {
+    compressed_left_ = 0;
+    uncompressed_left_ = 0;
+    crc_ = info_.crc;  // checked over the whole member already
+    for (std::span<const unsigned char> rest = *inflated; !rest.empty();) {
+      const std::size_t piece = std::min(rest.size(), kMaxWholePieceSize);
+      if (!sink(rest.first(piece))) return false;
+      rest = rest.subspan(piece);
+    }
+    return true;
+  }
+  return Stream(sink);
+}
+
+bool ArchiveReader::MemberData::Stream(const PieceSink& sink) {
+  Inflater& inflater = *reader_.inflater_;
+  if (info_.method == kMethodStored) {
+    while (compressed_left_ > 0) {
+      const long long count = ReadCompressed(inflater.Input().data(), inflater.Input().size());
+      if (count < 0) return false;
+      if (!Deliver(inflater.Input().first(static_cast<std::size_t>(count)), sink)) return false;
+    }
+    return true;
+  }
+
+  struct Context {
+    MemberData& member;
+    const PieceSink& sink;
+    Inflater& inflater;
+    bool read_failed = false;
+  } context{*this, sink, inflater};
+  const auto in = [](void* opaque, z_const unsigned char** piece) -> unsigned {
+    auto& c = *static_cast<Context*>(opaque);
+    const long long count = c.member.ReadCompressed(c.inflater.Input().data(), kMaxPieceSize);
+    c.read_failed = count < 0;
+    *piece = c.inflater.Input().data();
+    return count < 0 ? 0u : static_cast<unsigned>(count);
+  };
+  const auto out = [](void* opaque, unsigned char* bytes, unsigned size) -> int {
+    auto& c = *static_cast<Context*>(opaque);
+    return c.member.Deliver({bytes, size}, c.sink) ? 0 : 1;
+  };
+  z_stream& stream = inflater.Stream();
+  stream.next_in = Z_NULL;  // everything comes through `in`
+  stream.avail_in = 0;
+  const int status = inflateBack(&stream, in, &context, out, &context);
+  return status == Z_STREAM_END && !context.read_failed;
+}
+
+bool ArchiveReader::MemberData::IsComplete() const noexcept {
+  return open_ && uncompressed_left_ == 0 && crc_ == info_.crc;
+}
