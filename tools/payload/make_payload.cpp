@@ -1,6 +1,8 @@
-// Makes the stand-in payload archive, or a one-member archive of a given size for the memory
-// benchmark. The output is the same on every run.
+// Makes the stand-in payload archive, the same archive at a 64th of its members' sizes for tests
+// that install many times over, or a one-member archive of a given size for the memory benchmark.
+// The output is the same on every run.
 //   make-payload payload OUT
+//   make-payload small OUT
 //   make-payload one-member BYTES OUT
 #include <zlib.h>
 
@@ -58,7 +60,7 @@ std::string UnicodePathBlock(std::string_view name) {
   return zip_writer::ExtraBlock(0x7075, data);
 }
 
-void WritePayload(const std::string& out) {
+void WritePayload(const std::string& out, std::uint64_t divisor) {
   zip_writer::FileSink sink(out);
   zip_writer::ZipWriter writer(sink);
   std::uint64_t seed = 1;
@@ -69,7 +71,7 @@ void WritePayload(const std::string& out) {
     header.dos_time = zip_writer::DosTime(member.hour, member.minute, member.second);
     header.central_extra = NtfsTimesBlock(header.dos_date, header.dos_time);
     if (&member == &kMembers[2]) header.local_extra = UnicodePathBlock(member.name);
-    payload::MixedData data(seed++, member.mix, member.size);
+    payload::MixedData data(seed++, member.mix, member.size / divisor);
     writer.AddStreamed(header, [&](std::span<unsigned char> buffer) { return data.Next(buffer); });
   }
   writer.Finish();
@@ -95,7 +97,11 @@ int main(int argc, char** argv) {
   try {
     const std::string_view mode = argc > 1 ? argv[1] : "";
     if (mode == "payload" && argc == 3) {
-      WritePayload(argv[2]);
+      WritePayload(argv[2], 1);
+      return 0;
+    }
+    if (mode == "small" && argc == 3) {
+      WritePayload(argv[2], 64);
       return 0;
     }
     if (mode == "one-member" && argc == 4) {
@@ -106,6 +112,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-payload: %s\n", error.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: make-payload payload OUT | one-member BYTES OUT\n");
+  std::fprintf(stderr, "usage: make-payload payload OUT | small OUT | one-member BYTES OUT\n");
   return 2;
 }
