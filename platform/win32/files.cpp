@@ -163,8 +163,14 @@ bool NewFile::Place() {
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FileAttributes(beside_->attributes);
   beside_.reset();  // at its name now
-  const bool attributes_set = basic.FileAttributes == FILE_ATTRIBUTE_NORMAL ||
-                              win32::SetInformation(handle, FileBasicInfo, &basic, sizeof basic);
+  // Attributes the new file has already (a new file is marked for archiving) are not set again:
+  // some file systems can't change attributes at all (fusefat has no chmod).
+  FILE_BASIC_INFO now{};
+  const bool as_asked = basic.FileAttributes == FILE_ATTRIBUTE_NORMAL ||
+                        (GetFileInformationByHandleEx(handle, FileBasicInfo, &now, sizeof now) &&
+                         now.FileAttributes == basic.FileAttributes);
+  const bool attributes_set =
+      as_asked || win32::SetInformation(handle, FileBasicInfo, &basic, sizeof basic);
   return file_.Close() && attributes_set;
 }
 
