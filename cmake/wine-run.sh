@@ -58,6 +58,9 @@ make_prefix() {
       /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f || return 1
   done
   timeout -k 10 60 "$wineserver" -w || return 1
+  # One start alone before the tests' own: two first starts of a new prefix at once (two suites
+  # that ctest starts together) have hung each other until one was cut off.
+  timeout -k 10 120 "$wine" 'C:\windows\system32\cmd.exe' /c exit 0 || return 1
   touch "$WINEPREFIX/.velomark-ready-2" || return 1
 }
 
