@@ -46,7 +46,11 @@ TEST(NameLocks, TwoWritersOnOneNameLeaveItWholeAndHeldReadersSeeTheFileAtTheName
   const std::string name = test_support::GbkPath(folder) + "/wke.dll";
   WriteFileBytes(name, Content('o', 4096));
 
+#if defined(__SANITIZE_THREAD__)
+  constexpr int kRounds = 2000;  // each round costs many times more under ThreadSanitizer
+#else
   constexpr int kRounds = 20000;
+#endif
   std::atomic<bool> writing{true};
   std::atomic<int> failed_places{0};
   const auto writer = [&](char letter, std::size_t size) {
