@@ -4,9 +4,8 @@
 #    here) and Info-ZIP unzip -o -q, in turn in one run (each round starting one further along),
 #    each over its own previous output and each required to succeed; medians as ratios to bsdtar
 #    (aim: zip-extract <= 0.70), with their spread;
-#  - the peak resident memory of zip-extract for one 10 MB member and one 1 GiB member, both
-#    streamed (aim: within 1 MiB of each other), measured alternately MEMORY_RUNS times, with the
-#    spread; and for comparison one member at the whole-member bound, 8 MiB, inflated whole.
+#  - the peak resident memory of zip-extract for one 10 MB member and one 1 GiB member (aim:
+#    within 1 MiB of each other), measured alternately MEMORY_RUNS times, with the spread.
 #   bench/extract.sh BUILD_DIR        RUNS=30 and MEMORY_RUNS=3 by default
 set -euo pipefail
 BUILD=$(readlink -f "${1:?usage: bench/extract.sh BUILD_DIR}")
@@ -90,7 +89,6 @@ MEMORY_RUNS=${MEMORY_RUNS:-3}
 for _ in $(seq "$MEMORY_RUNS"); do
   peak_kib $((10 * 1000 * 1000)) >>"$work/out/small.peaks"
   peak_kib $((1024 * 1024 * 1024)) >>"$work/out/large.peaks"
-  peak_kib $((8 * 1024 * 1024)) >>"$work/out/whole.peaks"
 done
 small=$(median <"$work/out/small.peaks")
 large=$(median <"$work/out/large.peaks")
@@ -106,6 +104,3 @@ awk -v s="$small" -v l="$large" -v runs="$MEMORY_RUNS" \
   printf "  one 1 GiB member    %6.2f MiB   %+.2f MiB (aim: within 1.00 MiB, %s)", l / 1024, (l - s) / 1024, verdict
 }'
 printf "; the %d pairs' differences: middle half %s to %s MiB\n" "$MEMORY_RUNS" "${q[0]}" "${q[2]}"
-awk -v w="$(median <"$work/out/whole.peaks")" 'BEGIN {
-  printf "  one 8 MiB member    %6.2f MiB   (no aim: at the bound, inflated whole)\n", w / 1024
-}'

@@ -11,17 +11,15 @@
 #include "install/raw_inflater.h"
 
 // The archive's walk: opening it over a stream, the central directory member by member.
-ArchiveReader::ArchiveReader(platform::File& file, std::uint64_t whole_member_bound)
-    : ArchiveReader(std::make_unique<ArchiveStream>(file), whole_member_bound) {}
+ArchiveReader::ArchiveReader(platform::File& file)
+    : ArchiveReader(std::make_unique<ArchiveStream>(file)) {}
 
-ArchiveReader::ArchiveReader(std::span<const unsigned char> bytes, std::uint64_t whole_member_bound)
-    : ArchiveReader(std::make_unique<ArchiveStream>(bytes), whole_member_bound) {}
+ArchiveReader::ArchiveReader(std::span<const unsigned char> bytes)
+    : ArchiveReader(std::make_unique<ArchiveStream>(bytes)) {}
 
-ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveStream> stream,
-                             std::uint64_t whole_member_bound)
+ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveStream> stream)
     : stream_(std::move(stream)),
       inflater_(std::make_unique<Inflater>()),
-      whole_member_bound_(whole_member_bound),
       handle_(OpenMinizipOver(*stream_)) {}
 
 ArchiveReader::~ArchiveReader() {

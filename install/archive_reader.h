@@ -8,7 +8,6 @@
 #include <span>
 #include <string_view>
 
-#include "install/whole_inflate.h"
 #include "platform/files.h"
 
 // A ZIP archive read through minizip's unzip interface over a file the platform layer opened:
@@ -16,12 +15,6 @@
 // header against its central record. The member data is read from the same file in pieces of at
 // most 16,384 bytes, inflated by zlib straight into its 32 KiB window and handed on in pieces of
 // at most 16,384 bytes, with its CRC-32 taken on the way; nothing grows with member size.
-//
-// A deflated member within the whole-member bound is first read and inflated in one go; only
-// when that gives exactly the member (valid data, its stated size, its CRC-32) are its bytes
-// handed on, in pieces of up to 1 MiB. Otherwise nothing has been handed on yet and the member
-// streams as above, so damaged data of any kind has the streaming outcome and leaves the same
-// part-written file.
 
 class ArchiveStream;
 class Inflater;
@@ -41,27 +34,19 @@ struct MemberInfo {
 inline constexpr std::uint32_t kMethodStored = 0;
 inline constexpr std::uint32_t kMethodDeflated = 8;
 inline constexpr std::size_t kMaxPieceSize = 16384;
-// A member inflated whole is already in memory: handing it on in larger pieces saves write calls.
-inline constexpr std::size_t kMaxWholePieceSize = std::size_t{1} << 20;
 
 class ArchiveReader {
  public:
   // Locates the end record and the central directory of the archive in `file`, which must stay
   // open as long as the reader. IsOpen tells whether minizip accepted it.
-  // Deflated members whose stated sizes are both at most `whole_member_bound` are tried whole.
-  explicit ArchiveReader(platform::File& file,
-                         std::uint64_t whole_member_bound = DefaultWholeMemberBound());
+  explicit ArchiveReader(platform::File& file);
   // The same over an archive held in memory, which must outlive the reader.
-  explicit ArchiveReader(std::span<const unsigned char> bytes,
-                         std::uint64_t whole_member_bound = DefaultWholeMemberBound());
+  explicit ArchiveReader(std::span<const unsigned char> bytes);
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
   bool IsOpen() const noexcept { return handle_ != nullptr; }
-
-  // How the deflated members handed on so far were inflated.
-  const WholeInflationCounts& Counts() const noexcept { return counts_; }
 
   // Moving through the central directory: kMember when a member is current, kEnd past the last
   // member the end record announces, kFault when a central record can't be read.
@@ -94,13 +79,13 @@ class ArchiveReader {
     bool IsOpen() const noexcept { return open_; }
     // The local extra field, into `buffer`; the bytes read, or -1.
     int LocalExtraField(std::span<unsigned char> buffer);
-    // Hands the member's data, inflated, to `sink` in pieces of at most 16,384 bytes (1 MiB when
-    // it was inflated whole). True when the data came to its end; false on damaged data, a read
-    // error, more data than the stated uncompressed size, or a piece that `sink` refused
-    // (returned false for).
+    // Hands the member's data, inflated, to `sink` in pieces of at most 16,384 bytes. True when
+    // the data came to its end; false on damaged data, a read error, more data than the stated
+    // uncompressed size, or a piece that `sink` refused (returned false for).
     using PieceSink = std::function<bool(std::span<const unsigned char> piece)>;
     bool CopyTo(const PieceSink& sink);
-    // Whether exactly the stated uncompressed size was handed on and its CRC-32 matches.
+    // Whether exactly the stated uncompressed size was handed on, every piece taken by the sink,
+    // and its CRC-32 matches.
     bool IsComplete() const noexcept;
 
    private:
@@ -108,8 +93,6 @@ class ArchiveReader {
     MemberData(ArchiveReader& reader, const MemberInfo& info);
     long long ReadCompressed(unsigned char* into, std::size_t size);
     bool Deliver(std::span<const unsigned char> bytes, const PieceSink& sink);
-    std::optional<std::span<const unsigned char>> InflateWhole();
-    bool Stream(const PieceSink& sink);
 
     ArchiveReader& reader_;
     const MemberInfo& info_;
@@ -123,12 +106,9 @@ class ArchiveReader {
   MemberData OpenCurrent(const MemberInfo& info) { return MemberData(*this, info); }
 
  private:
-  ArchiveReader(std::unique_ptr<ArchiveStream> stream, std::uint64_t whole_member_bound);
+  explicit ArchiveReader(std::unique_ptr<ArchiveStream> stream);
 
   std::unique_ptr<ArchiveStream> stream_;
   std::unique_ptr<Inflater> inflater_;
-  std::uint64_t whole_member_bound_;
-  std::unique_ptr<WholeInflater> whole_inflater_;  // made for the first member tried whole
-  WholeInflationCounts counts_;
   void* handle_ = nullptr;
 };

@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <span>
 
-#include "install/whole_inflate.h"
 #include "platform/files.h"
 
 // minizip reads headers a field at a time, in reads of one to four bytes, and member data in
@@ -59,19 +57,6 @@ class ArchiveStream {
   unsigned long ReadAt(std::uint64_t offset, void* out, unsigned long size) {
     position_ = offset;
     return Read(out, size);
-  }
-
-  // All `size` bytes from archive offset `offset` at once: in place when the archive is in
-  // memory, otherwise read into `room` in one call. Nothing when the archive ends before.
-  std::optional<std::span<const unsigned char>> Whole(std::uint64_t offset, std::size_t size,
-                                                      WholeInflater& room) {
-    if (offset > size_ || size > size_ - offset) return std::nullopt;
-    if (file_ == nullptr) return memory_.subspan(static_cast<std::size_t>(offset), size);
-    const auto into = room.CompressedRoom(size);
-    if (!into || ReadAt(offset, into->data(), static_cast<unsigned long>(size)) != size) {
-      return std::nullopt;
-    }
-    return *into;
   }
 
   long Seek(std::uint64_t offset, int origin) {

@@ -83,11 +83,6 @@ bool Report(const ExtractProgressHandler& handler, std::uint64_t done, std::uint
 
 int ExtractArchive(TextPiece archive_path, TextPiece destination,
                    const ExtractProgressHandler& handler) {
-  return ExtractArchive(archive_path, destination, handler, ExtractOptions{});
-}
-
-int ExtractArchive(TextPiece archive_path, TextPiece destination,
-                   const ExtractProgressHandler& handler, const ExtractOptions& options) {
   if (archive_path.Get() == nullptr || TextLength(destination) == 0 ||
       !platform::PathExists(archive_path.Get())) {
     return -1;
@@ -99,15 +94,8 @@ int ExtractArchive(TextPiece archive_path, TextPiece destination,
 
   platform::File archive = platform::OpenExistingForReading(archive_path.Get());
   if (!archive.IsOpen() || !HasArchiveSignature(archive)) return 0;
-  ArchiveReader reader(archive, options.whole_member_bound);
+  ArchiveReader reader(archive);
   if (!reader.IsOpen()) return 0;
-  struct CountsOut {  // handed out however the extraction ends
-    const ArchiveReader& reader;
-    WholeInflationCounts* counts;
-    ~CountsOut() {
-      if (counts != nullptr) *counts = reader.Counts();
-    }
-  } counts_out{reader, options.counts};
 
   const std::uint64_t count = reader.CountMembers();
   const auto buffers = std::make_unique_for_overwrite<Buffers>();

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "common/text.h"
-#include "install/whole_inflate.h"
 
 // The progress event of the ZIP component: the percentage done after each member and once more
 // at the end. A handler that returns false stops the extraction after that report.
@@ -21,13 +20,3 @@ using ExtractProgressHandler = std::function<bool(int percent)>;
 // data is damaged or doesn't match its CRC-32.
 int ExtractArchive(TextPiece archive_path, TextPiece destination,
                    const ExtractProgressHandler& handler = nullptr);
-
-// How members are inflated, which changes no outcome: deflated members whose stated sizes are
-// within `whole_member_bound` are tried whole first (0: every member streams); `counts`, when
-// given, receives how the members went.
-struct ExtractOptions {
-  std::uint64_t whole_member_bound = DefaultWholeMemberBound();
-  WholeInflationCounts* counts = nullptr;
-};
-int ExtractArchive(TextPiece archive_path, TextPiece destination,
-                   const ExtractProgressHandler& handler, const ExtractOptions& options);

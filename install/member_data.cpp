@@ -1,7 +1,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "install/archive_reader.h"
 #include "install/archive_stream.h"
@@ -9,9 +8,9 @@
 #include "install/minizip_handle.h"
 #include "install/raw_inflater.h"
 
-// A member's data, read and inflated here: whole where that pays, else streamed through zlib.
-// minizip opens the member in raw mode: it checks the local header against the central record
-// and finds where the data starts; the data is read and inflated here.
+// A member's data, streamed through zlib. minizip opens the member in raw mode: it checks the
+// local header against the central record and finds where the data starts; the data is read and
+// inflated here.
 ArchiveReader::MemberData::MemberData(ArchiveReader& reader, const MemberInfo& info)
     : reader_(reader), info_(info) {
   minizip_open_ =
@@ -51,51 +50,16 @@ bool ArchiveReader::MemberData::Deliver(std::span<const unsigned char> bytes,
   if (bytes.size() > uncompressed_left_) return false;
   while (!bytes.empty()) {
     const std::span<const unsigned char> piece = bytes.first(std::min(bytes.size(), kMaxPieceSize));
+    if (!sink(piece)) return false;  // a piece refused was never handed on
     crc_ = Crc32(crc_, piece);
     uncompressed_left_ -= piece.size();
-    if (!sink(piece)) return false;
     bytes = bytes.subspan(piece.size());
   }
   return true;
 }
 
-// The member inflated in one go, when it is deflated, within the bound and exactly what its
-// central record states; nothing otherwise.
-std::optional<std::span<const unsigned char>> ArchiveReader::MemberData::InflateWhole() {
-  const std::uint64_t bound = reader_.whole_member_bound_;
-  if (info_.method != kMethodDeflated || info_.compressed_size > bound ||
-      info_.uncompressed_size > bound) {
-    return std::nullopt;
-  }
-  if (!reader_.whole_inflater_) reader_.whole_inflater_ = std::make_unique<WholeInflater>();
-  WholeInflater& whole = *reader_.whole_inflater_;
-  const auto compressed = reader_.stream_->Whole(
-      next_compressed_, static_cast<std::size_t>(info_.compressed_size), whole);
-  const auto inflated =
-      compressed
-          ? whole.Inflate(*compressed, static_cast<std::size_t>(info_.uncompressed_size), info_.crc)
-          : std::nullopt;
-  ++(inflated ? reader_.counts_.inflated_whole : reader_.counts_.streamed_after_a_try);
-  return inflated;
-}
-
 bool ArchiveReader::MemberData::CopyTo(const PieceSink& sink) {
   if (!open_) return false;
-  if (const auto inflated = InflateWhole()) {
-    compressed_left_ = 0;
-    uncompressed_left_ = 0;
-    crc_ = info_.crc;  // checked over the whole member already
-    for (std::span<const unsigned char> rest = *inflated; !rest.empty();) {
-      const std::size_t piece = std::min(rest.size(), kMaxWholePieceSize);
-      if (!sink(rest.first(piece))) return false;
-      rest = rest.subspan(piece);
-    }
-    return true;
-  }
-  return Stream(sink);
-}
-
-bool ArchiveReader::MemberData::Stream(const PieceSink& sink) {
   Inflater& inflater = *reader_.inflater_;
   if (info_.method == kMethodStored) {
     while (compressed_left_ > 0) {

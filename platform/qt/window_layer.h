@@ -15,5 +15,4 @@ void ReleaseWindow();
 // Frees the window, the layer's objects and the application object, in that order.
 void ReleaseWindowLayer();
 
-
 }  // namespace platform::qt

@@ -1,10 +1,12 @@
-// The archive reader over an archive held in memory: a member inflated whole from the bytes in
-// place, and a member whose whole result isn't the member streamed from the same bytes.
+// The archive reader over an archive held in memory: what CopyTo hands on and what IsComplete
+// says for an intact member, a member whose CRC-32 is off, and a member whose last piece the
+// receiver refuses.
 #include "install/archive_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,50 +15,66 @@
 namespace extract_test {
 namespace {
 
-TEST(ArchiveReaderInMemory, InflatesWholeInPlaceAndStreamsWhatIsntTheMember) {
-  const std::string first = Lines("first", 50000);
-  const std::string second = Lines("second", 50000);
-  Built built = Build({{Header("first"), first}, {Header("second"), second}});
-  const auto& damaged = built.members[1];  // its CRC-32 off by one bit, in both headers
+TEST(ArchiveReaderInMemory, CompleteOnlyWhenEveryByteWasTakenAndItsCrcMatches) {
+  const std::string intact = Lines("intact", 50000);
+  const std::string damaged = Lines("damaged", 50000);
+  const std::string refused = Lines("refused", 50000);
+  Built built = Build(
+      {{Header("intact"), intact}, {Header("damaged"), damaged}, {Header("refused"), refused}});
+  const auto& member = built.members[1];  // its CRC-32 off by one bit, in both headers
   for (const std::size_t at :
-       {static_cast<std::size_t>(damaged.local_header_offset + zip_writer::kLocalCrc),
-        static_cast<std::size_t>(damaged.central_record_offset + zip_writer::kCentralCrc)}) {
+       {static_cast<std::size_t>(member.local_header_offset + zip_writer::kLocalCrc),
+        static_cast<std::size_t>(member.central_record_offset + zip_writer::kCentralCrc)}) {
     built.bytes[at] ^= 1;
   }
 
-  ArchiveReader reader(built.bytes, kWholeMemberBound);
+  ArchiveReader reader(built.bytes);
   ASSERT_TRUE(reader.IsOpen());
   std::array<char, 64> name_buffer{};
   std::string_view name;
-  const auto read_current = [&](std::string& bytes, bool& complete) {
+  struct Read {
+    bool copied = false;
+    bool complete = false;
+    std::string bytes;
+  };
+  // The current member through a receiver that refuses the piece ending past `refuse_from`.
+  const auto read_current = [&](std::size_t refuse_from) {
+    Read read;
     MemberInfo info;
-    ASSERT_TRUE(reader.CurrentInfo(info, name_buffer, name));
+    EXPECT_TRUE(reader.CurrentInfo(info, name_buffer, name));
     ArchiveReader::MemberData data = reader.OpenCurrent(info);
-    ASSERT_TRUE(data.IsOpen());
-    EXPECT_TRUE(data.CopyTo([&](std::span<const unsigned char> piece) {
-      bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    EXPECT_TRUE(data.IsOpen());
+    read.copied = data.CopyTo([&](std::span<const unsigned char> piece) {
+      EXPECT_LE(piece.size(), kMaxPieceSize);
+      if (read.bytes.size() + piece.size() > refuse_from) return false;
+      read.bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
       return true;
-    }));
-    complete = data.IsComplete();
+    });
+    read.complete = data.IsComplete();
+    return read;
   };
 
   ASSERT_EQ(reader.First(), ArchiveReader::Step::kMember);
-  std::string bytes;
-  bool complete = false;
-  read_current(bytes, complete);
-  EXPECT_EQ(name, "first");
-  EXPECT_EQ(bytes, first);
-  EXPECT_TRUE(complete);
-  EXPECT_EQ(reader.Counts().inflated_whole, 1u);
+  Read read = read_current(SIZE_MAX);
+  EXPECT_EQ(name, "intact");
+  EXPECT_TRUE(read.copied);
+  EXPECT_EQ(read.bytes, intact);
+  EXPECT_TRUE(read.complete);
 
   ASSERT_EQ(reader.Next(), ArchiveReader::Step::kMember);
-  bytes.clear();
-  read_current(bytes, complete);
-  EXPECT_EQ(name, "second");
-  EXPECT_EQ(bytes, second);  // streamed to its end, where its CRC-32 fails
-  EXPECT_FALSE(complete);
-  EXPECT_EQ(reader.Counts().inflated_whole, 1u);
-  EXPECT_EQ(reader.Counts().streamed_after_a_try, 1u);
+  read = read_current(SIZE_MAX);
+  EXPECT_EQ(name, "damaged");
+  EXPECT_TRUE(read.copied);
+  EXPECT_EQ(read.bytes, damaged);  // handed on to its end, where its CRC-32 fails
+  EXPECT_FALSE(read.complete);
+
+  ASSERT_EQ(reader.Next(), ArchiveReader::Step::kMember);
+  read = read_current(refused.size() - 1);  // the last piece is refused
+  EXPECT_EQ(name, "refused");
+  EXPECT_FALSE(read.copied);
+  EXPECT_LT(read.bytes.size(), refused.size());
+  EXPECT_FALSE(read.complete);
+
   EXPECT_EQ(reader.Next(), ArchiveReader::Step::kEnd);
 }
 

@@ -109,6 +109,81 @@ std::string DeflateThen(const std::string& data, const std::string& after) {
   return out + after;
 }
 
+// Deflate data written bit by bit: header fields least significant bit first, Huffman codes
+// most significant bit first, as RFC 1951 packs them.
+class DeflateBits {
+ public:
+  void Field(std::uint32_t value, int bits) {
+    for (int i = 0; i < bits; ++i) Bit((value >> i) & 1);
+  }
+  void Code(std::uint32_t code, int bits) {
+    for (int i = bits - 1; i >= 0; --i) Bit((code >> i) & 1);
+  }
+  // A literal/length symbol of the fixed code.
+  void FixedSymbol(int symbol) {
+    if (symbol < 144) return Code(0x30 + symbol, 8);
+    if (symbol < 256) return Code(0x190 + symbol - 144, 9);
+    if (symbol < 280) return Code(symbol - 256, 7);
+    Code(0xc0 + symbol - 280, 8);
+  }
+  // A stored block of `data`, not the last.
+  void StoredBlock(const std::string& data) {
+    Field(0, 1);
+    Field(0, 2);
+    if (used_ != 0) Flush();
+    Field(static_cast<std::uint32_t>(data.size()), 16);
+    Field(static_cast<std::uint32_t>(~data.size()) & 0xffff, 16);
+    bytes_ += data;
+  }
+  std::string Finish() {
+    if (used_ != 0) Flush();
+    return bytes_;
+  }
+
+ private:
+  void Bit(std::uint32_t bit) {
+    current_ |= static_cast<unsigned char>(bit << used_);
+    if (++used_ == 8) Flush();
+  }
+  void Flush() {
+    bytes_ += static_cast<char>(current_);
+    current_ = 0;
+    used_ = 0;
+  }
+  std::string bytes_;
+  unsigned char current_ = 0;
+  int used_ = 0;
+};
+
+// The fixed code lists literal/length symbols 286-287 and distance symbols 30-31, which RFC 1951
+// says never occur. zlib refuses them; a lenient inflater (libdeflate) reads 286 as length 258 and
+// 30 as distance 24577 and up. The members below carry the size and CRC-32 of that reading, so
+// only refusing the symbol itself fails them.
+// "a", then a match of length symbol 286 at distance 1: leniently 259 times "a".
+std::string LengthSymbol286() {
+  DeflateBits bits;
+  bits.Field(1, 1);  // the last block
+  bits.Field(1, 2);  // fixed codes
+  bits.FixedSymbol('a');
+  bits.FixedSymbol(286);
+  bits.Code(0, 5);  // distance 1
+  bits.FixedSymbol(256);
+  return bits.Finish();
+}
+// `before` stored, then a match of length 3 at distance symbol 30, no extra bits: leniently
+// `before` and its first three bytes again.
+std::string DistanceSymbol30(const std::string& before) {
+  DeflateBits bits;
+  bits.StoredBlock(before);
+  bits.Field(1, 1);
+  bits.Field(1, 2);
+  bits.FixedSymbol(257);  // length 3
+  bits.Code(30, 5);
+  bits.Field(0, 13);
+  bits.FixedSymbol(256);
+  return bits.Finish();
+}
+
 // Marks member `index`, written as stored data that is in fact a deflate stream, deflated, with
 // the size and CRC-32 of `data`.
 Damage MarkDeflated(int index, const std::string& data) {
@@ -259,6 +334,18 @@ std::vector<ArchiveCase> Cases() {
        0,
        {"a"},
        {"a"}},
+      {"a length symbol the format leaves undefined (286)",
+       {File("a"), RawDeflate("b", LengthSymbol286()), File("c")},
+       MarkDeflated(1, std::string(259, 'a')),
+       0,
+       {"a"},
+       {"a"}},
+      {"a distance symbol the format leaves undefined (30)",
+       {File("a"), RawDeflate("b", DistanceSymbol30(Lines("b", 24577))), File("c")},
+       MarkDeflated(1, Lines("b", 24577) + Lines("b", 3)),
+       0,
+       {"a"},
+       {"a"}},
       {"deflate data followed by bytes that its stream doesn't reach",
        {File("a"), RawDeflate("b", DeflateThen(Lines("b", 20000), "and more")), File("c")},
        MarkDeflated(1, Lines("b", 20000)),
@@ -324,11 +411,7 @@ std::vector<ArchiveCase> Cases() {
   };
 }
 
-// Every case both ways: the outcome is the same.
-class ArchiveTable : public BothInflations {};
-INSTANTIATE_TEST_SUITE_P(WholeOrStreamed, ArchiveTable, kWholeAndStreamed, InflationName);
-
-TEST_P(ArchiveTable, ResultsAndWhatLandsOnDisk) {
+TEST_F(Extraction, ArchiveTableResultsAndWhatLandsOnDisk) {
   for (const ArchiveCase& c : Cases()) {
     SCOPED_TRACE(c.label);
     fs::remove_all(Destination());
@@ -348,7 +431,7 @@ TEST_P(ArchiveTable, ResultsAndWhatLandsOnDisk) {
 // A member that fails part-way never reaches its name: an earlier installation's file stays there
 // whole, and a second attempt into the same folder, with an intact archive, replaces it and
 // installs everything.
-TEST_P(ArchiveTable, AFailedMemberLeavesTheEarlierFileWholeAndASecondAttemptInstallsEverything) {
+TEST_F(Extraction, AFailedMemberLeavesTheEarlierFileWholeAndASecondAttemptInstallsEverything) {
   const std::string second = Lines("wke", 300000);
   const std::vector<Member> intact = {File("1.ec"), Member{Header("wke.dll"), second},
                                       File("Velomark1.511.exe")};
@@ -381,86 +464,6 @@ TEST_P(ArchiveTable, AFailedMemberLeavesTheEarlierFileWholeAndASecondAttemptInst
     ASSERT_EQ(Extract(), 1);
     for (const char* name : {"1.ec", "wke.dll", "Velomark1.511.exe"}) ExpectExtracted(name);
     EXPECT_TRUE(IsWritable(Destination() / "wke.dll"));
-  }
-}
-
-// Which members are inflated whole: deflated ones within the bound, by both stated sizes, and only
-// when the whole result is exactly the member. A member whose whole result isn't streams, and
-// everything under the destination, files left part-written included, is byte for byte what
-// streaming every member leaves.
-TEST_F(Extraction, MembersInflatedWholeOnlyWhenTheResultIsExactlyTheMember) {
-  const std::string text = Lines("b", 100000);
-  struct Case {
-    const char* label;
-    std::vector<Member> members;
-    Damage damage;
-    std::uint64_t bound;
-    int result;
-    std::uint64_t inflated_whole;
-    std::uint64_t streamed_after_a_try;
-  };
-  const Case cases[] = {
-      {"deflated members within the bound",
-       {File("a"), File("b", 100000)},
-       {},
-       kWholeMemberBound,
-       1,
-       2,
-       0},
-      {"a member exactly at the bound", {File("a", 3000)}, {}, 3000, 1, 1, 0},
-      {"a member one byte over it", {File("a", 3001)}, {}, 3000, 1, 0, 0},
-      {"compressed data over the bound", {{Header("noise"), Noise(3000, 7)}}, {}, 3000, 1, 0, 0},
-      {"a stored member", {Stored("a")}, {}, kWholeMemberBound, 1, 0, 0},
-      {"wrong CRC-32", {File("a"), File("b")}, CrcOff(1), kWholeMemberBound, 0, 1, 1},
-      {"damaged deflate data",
-       {File("a"), BrokenMember("b", text, 50000)},
-       MarkDeflated(1, text),
-       kWholeMemberBound,
-       0,
-       1,
-       1},
-      {"data shorter than stated",
-       {File("a"), File("b")},
-       SizeOverstated(1),
-       kWholeMemberBound,
-       0,
-       1,
-       1},
-      {"data longer than stated",
-       {File("a"), File("b", 100000)},
-       SizeUnderstated(1),
-       kWholeMemberBound,
-       0,
-       1,
-       1},
-  };
-  const auto contents = [this] {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(Destination())) {
-      const std::u8string relative = fs::relative(entry.path(), Destination()).generic_u8string();
-      files[std::string(relative.begin(), relative.end())] =
-          entry.is_regular_file() ? test_support::ReadFileBytes(entry.path()) : "(folder)";
-    }
-    return files;
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    Built built = Build(c.members);
-    if (c.damage) c.damage(built);
-    WriteArchive(built.bytes);
-
-    fs::remove_all(Destination());
-    options = {0, nullptr};
-    ASSERT_EQ(Extract(), c.result);
-    const auto streamed = contents();
-
-    fs::remove_all(Destination());
-    WholeInflationCounts counts;
-    options = {c.bound, &counts};
-    EXPECT_EQ(Extract(), c.result);
-    EXPECT_EQ(counts.inflated_whole, c.inflated_whole);
-    EXPECT_EQ(counts.streamed_after_a_try, c.streamed_after_a_try);
-    EXPECT_EQ(contents(), streamed);
   }
 }
 

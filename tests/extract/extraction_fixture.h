@@ -80,9 +80,6 @@ class Extraction : public ::testing::Test {
   fs::path Destination() const { return Root() / "dest"; }
   fs::path ArchivePath() const { return Root() / "archive.zip"; }
 
-  // How Extract inflates: by default as the program does.
-  ExtractOptions options;
-
   fs::path WriteArchive(const std::vector<unsigned char>& bytes) {
     test_support::WriteFileBytes(ArchivePath(), std::string(bytes.begin(), bytes.end()));
     return ArchivePath();
@@ -90,7 +87,7 @@ class Extraction : public ::testing::Test {
 
   // The destination as the program takes it: GBK.
   int Extract(const std::string& destination, const ExtractProgressHandler& handler = nullptr) {
-    return ExtractArchive(GbkPath(ArchivePath()).c_str(), destination.c_str(), handler, options);
+    return ExtractArchive(GbkPath(ArchivePath()).c_str(), destination.c_str(), handler);
   }
   int Extract() { return Extract(GbkPath(Destination())); }
 
@@ -124,17 +121,5 @@ class Extraction : public ::testing::Test {
  private:
   test_support::TemporaryFolder temp_;
 };
-
-// For suites whose every case runs both ways: deflated members tried whole first (as the program
-// does where its buffers come in large pages) and every member streamed; the outcome must be the
-// same.
-class BothInflations : public Extraction, public ::testing::WithParamInterface<std::uint64_t> {
- protected:
-  void SetUp() override { options.whole_member_bound = GetParam(); }
-};
-inline const auto kWholeAndStreamed = ::testing::Values(kWholeMemberBound, std::uint64_t{0});
-inline std::string InflationName(const ::testing::TestParamInfo<std::uint64_t>& info) {
-  return info.param == 0 ? "Streamed" : "Whole";
-}
 
 }  // namespace extract_test

@@ -1,7 +1,6 @@
 // The regression table of malformed archives in tests/fuzz/regressions: each one extracted
-// into a sandbox with the result it must give and nothing outside the destination, with deflated
-// members tried whole first and with every member streamed. Inputs the fuzzer catches a fault
-// with go into that folder and get a row here.
+// into a sandbox with the result it must give and nothing outside the destination. Inputs the
+// fuzzer catches a fault with go into that folder and get a row here.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,10 +25,7 @@ const std::map<std::string, int> kExpectedResults = {
     {"zip64-locator-pointing-nowhere.zip", 0},
 };
 
-class Regressions : public BothInflations {};
-INSTANTIATE_TEST_SUITE_P(WholeOrStreamed, Regressions, kWholeAndStreamed, InflationName);
-
-TEST_P(Regressions, EveryInputGivesItsResultAndStaysInside) {
+TEST_F(Extraction, EveryRegressionInputGivesItsResultAndStaysInside) {
   std::set<std::string> seen;
   for (const auto& entry :
        fs::directory_iterator(test_support::BuildMachinePath(FUZZ_REGRESSIONS_DIR))) {
