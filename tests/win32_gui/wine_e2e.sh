@@ -303,10 +303,10 @@ for profile in "王䶮" "Jörg 𠀀"; do
   # The shortcut names the folder whole in its UTF-16 strings. (Its target's path field is in the
   # ANSI code page, which Wine's link object writes without the UTF-16 copy Windows adds, and
   # Wine's start reads that field: the worker suite starts the link's item under Wine instead.)
-  python3 "$here/../support/read_lnk.py" "$home/Desktop/VelomarkV1.511.lnk" |
-    grep -qxF "Working directory : $folder_text" ||
-    fail "the shortcut's working directory: $(python3 "$here/../support/read_lnk.py" \
-      "$home/Desktop/VelomarkV1.511.lnk")"
+  # Read whole first: grep -q would stop reading at its match and break the reader's pipe.
+  link=$(python3 "$here/../support/read_lnk.py" "$home/Desktop/VelomarkV1.511.lnk" | tr -d '\0')
+  grep -qxF "Working directory : $folder_text" <<<"$link" ||
+    fail "the shortcut's working directory: $link"
   passed=$((passed + 1))
 done
 
