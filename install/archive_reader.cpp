@@ -81,6 +81,7 @@ bool ArchiveReader::CurrentInfo(MemberInfo& info, std::span<char> name,
                               nullptr, 0) != UNZ_OK) {
     return false;
   }
+  info.version_made_by = static_cast<std::uint32_t>(record.version);
   info.flags = static_cast<std::uint32_t>(record.flag);
   info.method = static_cast<std::uint32_t>(record.compression_method);
   info.dos_date_time = static_cast<std::uint32_t>(record.dosDate);

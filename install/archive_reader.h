@@ -21,6 +21,7 @@ class Inflater;
 
 // What a member's central record says.
 struct MemberInfo {
+  std::uint32_t version_made_by = 0;  // the system in the high byte
   std::uint32_t flags = 0;
   std::uint32_t method = 0;
   std::uint32_t dos_date_time = 0;

@@ -2,7 +2,13 @@
 # Makes the release (./dev release): the Windows program as shipped, from the mingw-release
 # preset, built from scratch in build-dist/, signed when a key is given, and its SHA-256 sum.
 #
-#   release.sh [DIST_DIR]    DIST_DIR is dist/ unless given
+#   release.sh [--payload PATH] [DIST_DIR]    DIST_DIR is dist/ unless given
+#
+# --payload PATH embeds the publisher's build of the application, a ZIP archive or a folder (made
+# into an archive), checked before anything is built (tools/payload.sh); without it, the generated
+# stand-in. A refused payload leaves no release. The checking tool is built in build/ (the default
+# preset) unless VELOMARK_PUBLISHER_PAYLOAD names one; the release is built in build-dist/ unless
+# VELOMARK_RELEASE_BUILD_DIR names another folder.
 #
 # A run first removes an earlier release's velomark-setup.exe and SHA256SUMS from DIST_DIR, and
 # puts the new pair there only when the whole release has been made, the program first and its
@@ -16,8 +22,27 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
-dist=$(realpath -m "${1:-$root/dist}")
-build="$root/build-dist"
+payload=
+positional=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --payload)
+      payload=${2:?"release: --payload needs a ZIP archive or a folder"}
+      shift 2
+      ;;
+    --payload=*)
+      payload=${1#--payload=}
+      shift
+      ;;
+    *)
+      positional+=("$1")
+      shift
+      ;;
+  esac
+done
+dist=$(realpath -m "${positional[0]:-$root/dist}")
+[ -z "$payload" ] || payload=$(realpath -m "$payload")
+build=${VELOMARK_RELEASE_BUILD_DIR:-$root/build-dist}
 say() { printf 'release: %s\n' "$*" >&2; }
 
 # The earlier release goes first, so that nothing of it is left beside a failed run's nothing.
@@ -56,7 +81,22 @@ if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" 
 fi
 
 rm -rf "$build"
-(cd "$root" && cmake --preset mingw-release -B "$build" >/dev/null)
+# The publisher's payload, checked with the program's own rules by a tool of the build machine.
+payload_option=()
+if [ -n "$payload" ]; then
+  tool=${VELOMARK_PUBLISHER_PAYLOAD:-$root/build/tools/publisher-payload}
+  if [ -z "${VELOMARK_PUBLISHER_PAYLOAD:-}" ]; then
+    (cd "$root" && cmake --preset default >/dev/null &&
+      cmake --build --preset default --target publisher-payload >/dev/null)
+  fi
+  if ! "$root/tools/payload.sh" "$tool" "$payload" \
+    "$build/payload/payload.zip" >&2; then
+    say "the payload is refused: no release was made"
+    exit 1
+  fi
+  payload_option=(-DVELOMARK_PAYLOAD="$build/payload/payload.zip")
+fi
+(cd "$root" && cmake --preset mingw-release -B "$build" "${payload_option[@]}" >/dev/null)
 cmake --build "$build" --target velomark-setup
 
 stage="$build/stage"
