@@ -159,7 +159,7 @@ PayloadCheck CheckPayload(const std::string& archive_path, const std::string& in
   }
   if (check.refusals.empty() && !ExtractsWhole(archive_path)) {
     refuse("archive",
-           "the program's extraction refuses it (its first bytes aren't a member's "
+           "the program's own extraction of it fails (its first bytes may be no member's "
            "header, or a member's headers disagree)");
   }
   return check;
