@@ -1,79 +1,69 @@
-// Names for screen readers through the system's dynamic annotation of accessible objects.
+// The names screen readers read for the window's controls, where a control's own text says too
+// little: the name the description gives it, or the caption of the label that names it.
 #include "platform/win32/accessibility.h"
 
-#include <initguid.h>
-// after initguid.h, so that the interface ids are defined here
 #include <oleacc.h>
 
 #include <string>
+#include <utility>
 
-#include "platform/win32/ole.h"
+#include "platform/win32/accessible_object.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform::win32 {
 namespace {
 
-// The annotation service, released when it goes.
-class PropertyService {
- public:
-  PropertyService() {
-    if (FAILED(CreateComInstance(CLSID_AccPropServices, IID_IAccPropServices,
-                                 reinterpret_cast<void**>(&service_)))) {
-      service_ = nullptr;
-    }
+// Each control's role, as Windows' own objects for these classes give it, except the two they
+// can't know: an owner-drawn static control here is a picture, and the panel is a pane of the
+// wizard. Given for every control, since Wine's objects call them all "client".
+long RoleOf(ControlType type) {
+  switch (type) {
+    case ControlType::kPictureBox:
+      return ROLE_SYSTEM_GRAPHIC;
+    case ControlType::kTabPanel:
+      return ROLE_SYSTEM_PANE;
+    case ControlType::kButton:
+      return ROLE_SYSTEM_PUSHBUTTON;
+    case ControlType::kLabel:
+      return ROLE_SYSTEM_STATICTEXT;
+    case ControlType::kEditBox:
+      return ROLE_SYSTEM_TEXT;
+    case ControlType::kProgressBar:
+      return ROLE_SYSTEM_PROGRESSBAR;
+    case ControlType::kZipComponent:
+    case ControlType::kCommonDialog:
+      break;
   }
-  ~PropertyService() {
-    if (service_ != nullptr) service_->Release();
-  }
-  PropertyService(const PropertyService&) = delete;
-  PropertyService& operator=(const PropertyService&) = delete;
-
-  void Name(HWND control, const std::wstring& name) {
-    if (service_ == nullptr || control == nullptr) return;
-    std::wstring copy = name;
-    service_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                             PROPID_ACC_NAME, copy.data());
-  }
-
- private:
-  IAccPropServices* service_ = nullptr;
-};
-
-std::wstring TextOf(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
+  return 0;  // the standard object's
 }
 
 }  // namespace
 
-// Controls of pages not yet shown have no window to name; they are named when they are made.
+// Controls of pages not yet shown have no window yet; they are named when they are made.
 void NameControls(LoadedWindow& window) {
-  window.named = true;
-  PropertyService service;
   for (const layer::ControlState& control : window.state.controls) {
     HWND live = window.controls[window.state.IndexOf(control)];
+    if (live == nullptr) continue;
     const ControlDescription& description = *control.description;
+    AccessibleIdentity identity;
+    identity.role = RoleOf(description.type);
     if (description.accessible_name != nullptr) {
-      service.Name(live, GbkToWide(description.accessible_name).value_or(std::wstring()));
+      identity.own = GbkToWide(description.accessible_name).value_or(std::wstring());
+    } else if (description.labelled_by != 0) {
+      if (const layer::ControlState* label = window.state.Find(description.labelled_by)) {
+        identity.label = window.controls[window.state.IndexOf(*label)];
+        identity.label_caption = GbkToWide(label->text).value_or(std::wstring());
+      }
     }
-    if (description.labelled_by == 0) continue;
-    if (const layer::ControlState* label = window.state.Find(description.labelled_by)) {
-      HWND live_label = window.controls[window.state.IndexOf(*label)];
-      service.Name(live, live_label != nullptr ? TextOf(live_label)
-                                               : GbkToWide(label->text).value_or(std::wstring()));
-    }
+    GiveAccessibleName(live, std::move(identity));
   }
 }
 
 void LabelCaptionChanged(LoadedWindow& window, const layer::ControlState& label) {
-  if (!window.named) return;  // the naming to come reads the caption as it is then
-  PropertyService service;
-  const std::wstring name = TextOf(window.controls[window.state.IndexOf(label)]);
   for (const layer::ControlState& control : window.state.controls) {
-    if (control.description->labelled_by == label.description->id) {
-      service.Name(window.controls[window.state.IndexOf(control)], name);
+    HWND live = window.controls[window.state.IndexOf(control)];
+    if (live != nullptr && control.description->labelled_by == label.description->id) {
+      AccessibleNameChanged(live);
     }
   }
 }

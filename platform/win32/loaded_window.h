@@ -43,7 +43,6 @@ struct LoadedWindow {
   Icon icon;
   ScalablePicture background;                           // blended, stretched when drawn
   std::vector<std::unique_ptr<ScalablePicture>> boxes;  // per control: a picture box's picture
-  bool named = false;  // the screen-reader names are given once the window shows
 
   HBRUSH FaceBrush() const { return static_cast<HBRUSH>(face_brush.get()); }
   HWND PanelWindow();

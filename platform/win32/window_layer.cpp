@@ -11,7 +11,6 @@
 
 #include "platform/layer/window_state.h"
 #include "platform/process_internal.h"
-#include "platform/win32/accessibility.h"
 #include "platform/win32/fatal_error_owner.h"
 #include "platform/win32/loaded_window.h"
 #include "platform/win32/ole.h"
@@ -78,10 +77,8 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     case kRunCallMessage:
       (*reinterpret_cast<const std::function<void()>*>(l))();
       return 1;
-    case kNameControlsMessage:
-      // Once the window is up: OLE for the main thread, then the names, which need COM.
-      InitialiseOleOnce();
-      if (!window->named) NameControls(*window);
+    case kInitialiseOleMessage:
+      InitialiseOleOnce();  // once the window is up, before a dialog or a screen reader needs it
       return 0;
     case WM_COMMAND:
       if (LOWORD(w) == IDCANCEL) {  // Esc closes the window as its close box does

@@ -19,7 +19,7 @@ void ReleaseWindow();
 
 // The private message that carries a call from another thread to the window thread.
 inline constexpr UINT kRunCallMessage = WM_APP + 1;
-// The message, posted once the window shows, that gives the controls their screen-reader names.
-inline constexpr UINT kNameControlsMessage = WM_APP + 2;
+// The message, posted once the window shows, that initialises OLE for the window's thread.
+inline constexpr UINT kInitialiseOleMessage = WM_APP + 2;
 
 }  // namespace platform::win32

@@ -148,7 +148,7 @@ void MakeControlsOf(LoadedWindow& window, int page) {
   }
   if (!made) return;  // shown before: nothing new to stack or name
   Stack(window);
-  if (window.named) NameControls(window);
+  NameControls(window);
 }
 
 }  // namespace platform::win32
@@ -192,7 +192,7 @@ void LoadStartupWindow(const WindowDescription& description) {
     SetFocus(built.controls[built.state.IndexOf(*button)]);
   }
   UpdateWindow(built.window);
-  PostMessageW(built.window, kNameControlsMessage, 0, 0);
+  PostMessageW(built.window, kInitialiseOleMessage, 0, 0);
 }
 
 }  // namespace platform

@@ -26,26 +26,19 @@
 #include "resources/artwork.h"
 #include "tests/support/picture_samples.h"
 #include "tests/win32_gui/text_fit.h"
+#include "tests/win32_window/win32_window_fixture.h"
 #include "tests/window/recording_handlers.h"
 
 namespace {
 
 using platform::win32::CurrentWindow;
-
-std::string Gbk(const char* utf8) {
-  return platform::Utf8ToGbk(utf8).value();
-}
-
-HWND Live(ControlId id) {
-  platform::win32::LoadedWindow& window = *CurrentWindow();
-  return window.controls[window.state.IndexOf(*window.state.Find(id))];
-}
+using win32_window_test::Gbk;
+using win32_window_test::Live;
+using win32_window_test::ShowPage;
+using win32_window_test::Win32WindowTest;
 
 int Page() {
   return ReadProperty<int>(SetupWindow, 选择夹1, platform::kTabPanelCurrentPage);
-}
-void ShowPage(int page) {
-  WriteProperty(SetupWindow, 选择夹1, platform::kTabPanelCurrentPage, page);
 }
 
 // The names (UTF-8) of the controls whose windows are visible.
@@ -68,19 +61,6 @@ void Press(ControlId focus, WPARAM key) {
   PostMessageW(Live(focus), WM_KEYUP, key, 0);
   platform::win32::ProcessPendingMessages();
 }
-
-class Win32WindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    HandlerCalls().clear();
-    platform::LoadStartupWindow(SetupWindowDescription());
-    platform::win32::ProcessPendingMessages();
-  }
-  void TearDown() override {
-    platform::win32::ReleaseWindow();
-    platform::win32::ProcessPendingMessages();
-  }
-};
 
 TEST_F(Win32WindowTest, OpensCentredWithThePagesControlsOnly) {
   RECT outer;
@@ -367,8 +347,8 @@ TEST_F(Win32WindowTest, ThePicturesAreDrawnScaledAndBlended) {
       const COLORREF pixel = GetPixel(dc, sample.x, sample.y);
       const Rgb seen{GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)};
       EXPECT_TRUE(seen.Near(sample.expected, 3))
-          << what << " at " << sample.x << "," << sample.y << ": " << seen.red << " "
-          << seen.green << " " << seen.blue << ", expected " << sample.expected.red << " "
+          << what << " at " << sample.x << "," << sample.y << ": " << seen.red << " " << seen.green
+          << " " << seen.blue << ", expected " << sample.expected.red << " "
           << sample.expected.green << " " << sample.expected.blue;
     }
     ReleaseDC(drawn, dc);
@@ -391,8 +371,8 @@ TEST_F(Win32WindowTest, ThePicturesAreDrawnScaledAndBlended) {
     RECT client;
     GetClientRect(window, &client);
     std::vector<test_support::PictureSample> uncovered;
-    for (const auto& sample : test_support::UniformSamples(
-             ByteBlockView(BackgroundPicture).Bytes(), face, client.right, client.bottom, 24)) {
+    for (const auto& sample : test_support::UniformSamples(ByteBlockView(BackgroundPicture).Bytes(),
+                                                           face, client.right, client.bottom, 24)) {
       if (ChildWindowFromPointEx(window, POINT{sample.x, sample.y}, CWP_SKIPINVISIBLE) == window) {
         uncovered.push_back(sample);
       }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "tests/support/screen_reader_table.h"
 #include "tests/window/window_fixture.h"
 
 namespace {
@@ -14,40 +15,33 @@ std::string AccessibleName(ControlId id) {
   return Accessible(id)->text(QAccessible::Name).toStdString();
 }
 
-struct ReadAs {
-  ControlId control;
-  QAccessible::Role role;
-  const char* name;  // UTF-8
-};
+QAccessible::Role QtRole(ReadRole role) {
+  switch (role) {
+    case ReadRole::kGraphic:
+      return QAccessible::Graphic;
+    case ReadRole::kPane:
+      return QAccessible::Pane;
+    case ReadRole::kButton:
+      return QAccessible::Button;
+    case ReadRole::kLabel:
+      return QAccessible::StaticText;
+    case ReadRole::kEditableText:
+      return QAccessible::EditableText;
+    case ReadRole::kProgressBar:
+      return QAccessible::ProgressBar;
+  }
+  return QAccessible::NoRole;
+}
 
 TEST_F(WindowTest, AScreenReaderReadsEveryControlByItsRoleAndName) {
   QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Window().window.get());
   EXPECT_EQ(window->role(), QAccessible::Dialog);
   EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "Velomark V1.511 Setup");
 
-  const std::vector<ReadAs> controls = {
-      {图片框1, QAccessible::Graphic, "Velomark 标志"},
-      {选择夹1, QAccessible::Pane, "安装向导"},
-      {按钮2, QAccessible::Button, "取消"},
-      {标签1, QAccessible::StaticText, "欢迎来到"},
-      {标签2, QAccessible::StaticText, "VelomarkV1.511"},
-      {标签3, QAccessible::StaticText, "Setup"},
-      {标签4, QAccessible::StaticText,
-       "此向导将帮助您完成 Velomark 的安装。\n\n点击“下一步”进行下一步"},
-      {按钮1, QAccessible::Button, "下一步"},
-      {标签5, QAccessible::StaticText, "请选择安装位置："},
-      {编辑框1, QAccessible::EditableText, "请选择安装位置："},  // named by the prompt above it
-      {按钮4, QAccessible::Button, "浏览…"},                     // its caption is "..."
-      {标签6, QAccessible::StaticText, "至少需要10MB 的空间"},
-      {按钮3, QAccessible::Button, "安装"},
-      {标签7, QAccessible::StaticText, "正在安装"},
-      {进度条1, QAccessible::ProgressBar, "正在安装"},  // named by the installing label
-      {标签8, QAccessible::StaticText, "您已成功安装"},
-      {标签9, QAccessible::StaticText, "点击“完成”退出"},
-  };
+  const std::vector<ReadAs>& controls = ScreenReaderTable();
   for (const ReadAs& expected : controls) {
     SCOPED_TRACE(expected.name);
-    EXPECT_EQ(Accessible(expected.control)->role(), expected.role);
+    EXPECT_EQ(Accessible(expected.control)->role(), QtRole(expected.role));
     EXPECT_EQ(AccessibleName(expected.control), expected.name);
   }
   std::size_t with_widget = 0;

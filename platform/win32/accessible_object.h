@@ -1,0 +1,29 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform::win32 {
+
+// How screen readers know a control. Its name: a name of its own, or the caption of the label
+// that names it, read whenever a screen reader asks (`label_caption` stands in while the label
+// has no window), or with neither the standard object's (its caption). Its role: the standard
+// object's, unless `role` gives one (ROLE_SYSTEM_*).
+struct AccessibleIdentity {
+  std::wstring own;
+  HWND label = nullptr;
+  std::wstring label_caption;
+  long role = 0;
+};
+
+// From now until the control's window goes, the control answers a screen reader's request for
+// its object (WM_GETOBJECT, OBJID_CLIENT) itself: with the system's standard object for it, named
+// (and given a role) from `identity`. The standard object, and the accessibility library with it,
+// is made on the first request. Once per control: a later call changes nothing.
+void GiveAccessibleName(HWND control, AccessibleIdentity identity);
+
+// Tells screen readers that the control's name changed (its label's caption did).
+void AccessibleNameChanged(HWND control);
+
+}  // namespace platform::win32
