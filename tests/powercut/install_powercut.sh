@@ -40,15 +40,15 @@ if $windows; then
   install_once() { "$wine_run" "$state" "$program" "Z:$1" >/dev/null 2>&1; }
   "$wine_run" "$state" 'C:\windows\system32\cmd.exe' /c exit 0 >/dev/null 2>&1  # the prefix
   # One Wine server for every run (the first one's has ended first), so that none starts it.
-  WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -w
-  WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -p
+  source "$(dirname "$(readlink -f "$0")")/../support/wine_server.sh"
+  keep_wine_server "$state"
 else
   install_once() { "$program" "$1" >/dev/null; }
 fi
 
 cleanup() {
   stop_fs || true
-  if $windows; then WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -k || true; fi
+  if $windows; then end_wine_server "$state"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

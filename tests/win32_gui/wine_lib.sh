@@ -8,13 +8,12 @@ if [ "$LOCALE" != C.UTF-8 ]; then
   export VELOMARK_WINE_LOCALE=$LOCALE
   ANSI_CODE_PAGE=936
 fi
-WINESERVER=/usr/lib/wine/wineserver64
-[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wine_server.sh"
 CAPTION="Velomark V1.511 Setup"
 
 # Wine's processes end with the X server they draw on.
 wine_cleanup() {
-  WINEPREFIX="$STATE/prefix" timeout -k 5 30 "$WINESERVER" -k 2>/dev/null || true
+  end_wine_server "$STATE"
   gui_cleanup
 }
 trap wine_cleanup EXIT

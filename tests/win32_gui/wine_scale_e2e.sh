@@ -44,7 +44,7 @@ for dpi in 120 144 192; do
   wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
     >/dev/null 2>&1 || fail "LogPixels could not be set"
   # A program takes the DPI when it starts: the session's programs start again.
-  WINEPREFIX="$STATE/prefix" timeout -k 5 30 "$WINESERVER" -k 2>/dev/null || true
+  end_wine_server "$STATE"
   clean_prefix
   start_wine_setup velomark-setup.exe
   wait_for_texts $'Button\t下一步'

@@ -28,9 +28,9 @@ if $windows; then
   install_once() { "$WINE_RUN" "$state" "$INSTALL_ONCE" "Z:$1" 2>/dev/null | tr -d '\r'; }
   install_once "$folder" >/dev/null || true  # makes the prefix
   # One Wine server for every run (the first one's has ended first), so that none starts it.
-  WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -w
-  WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -p
-  trap 'WINEPREFIX=$state/prefix /usr/lib/wine/wineserver64 -k; rm -rf "$work"' EXIT
+  source "$(dirname "$(readlink -f "$0")")/../support/wine_server.sh"
+  keep_wine_server "$state"
+  trap 'end_wine_server "$state"; rm -rf "$work"' EXIT
   rm -rf "$folder"
   roots=("$folder" "$state/home/Desktop" "$state/prefix/drive_c/users/$(id -un)/Temp")
 else

@@ -1,0 +1,18 @@
+# The Wine server of a test's own prefix, for scripts that start many Windows programs one after
+# another: kept running between them, so that none of them waits for a new one to start. Source it.
+
+# The wineserver of the installed Wine: Debian's 64-bit one, or whichever the PATH names.
+WINE_SERVER=/usr/lib/wine/wineserver64
+[ -x "$WINE_SERVER" ] || WINE_SERVER=$(command -v wineserver)
+
+# Once the prefix under STATE is made: the server its first program started is waited out, then
+# one is started that stays.
+keep_wine_server() {  # keep_wine_server STATE
+  WINEPREFIX=$1/prefix "$WINE_SERVER" -w
+  WINEPREFIX=$1/prefix "$WINE_SERVER" -p
+}
+
+# The server and every Wine process of the prefix under STATE ended.
+end_wine_server() {  # end_wine_server STATE
+  WINEPREFIX=$1/prefix timeout -k 5 30 "$WINE_SERVER" -k 2>/dev/null || true
+}
