@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Extraction speed and memory, against a release build in BUILD_DIR:
 #  - the payload archive extracted by zip-extract, bsdtar -x (libarchive, zlib: the fastest peer
-#    here) and Info-ZIP unzip -o -q, in turn in one run (each round starting one further along),
-#    each over its own previous output and each required to succeed; medians as ratios to bsdtar
-#    (aim: zip-extract <= 0.70), with their spread;
+#    here) followed by coreutils' sync of what it wrote, bsdtar -x alone and Info-ZIP unzip -o -q,
+#    in turn in one run (each round starting one further along), each over its own previous
+#    output and each required to succeed; medians as ratios to the synced bsdtar (aim: zip-extract
+#    <= 0.70), with their spread. zip-extract flushes every file and folder it writes to the disk
+#    before it names it, so the peer does the same; the others are printed for comparison;
 #  - the peak resident memory of zip-extract for one 10 MB member and one 1 GiB member (aim:
 #    within 1 MiB of each other), measured alternately MEMORY_RUNS times, with the spread.
 #   bench/extract.sh BUILD_DIR        RUNS=30 and MEMORY_RUNS=3 by default
@@ -28,6 +30,10 @@ source "$(dirname "$0")/bench_lib.sh"
 run_tool() {  # TOOL: one extraction of the payload into the tool's own folder
   case $1 in
     zip-extract) "$ZIP_EXTRACT" "$payload" "$work/out/zip-extract" >"$work/out/result" ;;
+    bsdtar+sync)
+      bsdtar -x -f "$payload" -C "$work/out/bsdtar+sync"
+      sync "$work/out/bsdtar+sync"/* "$work/out/bsdtar+sync"
+      ;;
     bsdtar) bsdtar -x -f "$payload" -C "$work/out/bsdtar" ;;
     unzip) unzip -o -q "$payload" -d "$work/out/unzip" ;;
   esac
@@ -39,8 +45,8 @@ succeeded() {  # TOOL
   [ "$1" != zip-extract ] || [ "$(tail -n 1 "$work/out/result")" = 1 ] ||
     { echo "bench/extract.sh: zip-extract failed" >&2; return 1; }
 }
-tools=(zip-extract bsdtar unzip)
-mkdir -p "$work/out/bsdtar"
+tools=(zip-extract bsdtar+sync bsdtar unzip)
+mkdir -p "$work/out/bsdtar" "$work/out/bsdtar+sync"
 for tool in "${tools[@]}"; do  # warm the caches; later runs replace files
   run_tool "$tool"
   succeeded "$tool"
@@ -58,18 +64,21 @@ times=$work/out
 awk -v runs="$RUNS" -v size="$(stat -c %s "$payload")" 'BEGIN {
   printf "extracting the payload (%.1f MB archive), median of %d runs each, in turn:\n", size / 1e6, runs
 }'
-row() {  # LABEL TOOL [AIM]: the tool's median, its ratio to bsdtar's with its verdict and spread
+row() {  # LABEL TOOL [AIM]: the tool's median, its ratio to the peer's with its verdict and spread
   local value aim=
-  value=$(ratio_of_medians "$times/$2.times" "$times/bsdtar.times") || exit 1
+  value=$(ratio_of_medians "$times/$2.times" "$times/bsdtar+sync.times") || exit 1
   if [ -n "${3:-}" ]; then
-    aim=$(aim_of "extraction $2 / bsdtar" "$value" "$3" "$times/$2.times" "$times/bsdtar.times")
+    aim=$(aim_of "extraction $2 / (bsdtar + sync)" "$value" "$3" "$times/$2.times" \
+      "$times/bsdtar+sync.times")
   fi
   awk -v label="$1" -v t="$(median <"$times/$2.times")" -v value="$value" -v aim="$aim" \
-    'BEGIN { printf "  %-12s  %6.1f ms   %s x bsdtar%s", label, t / 1000, value, aim }'
-  spread "$times/$2.times" "$times/bsdtar.times"
+    'BEGIN { printf "  %-14s  %6.1f ms   %s x (bsdtar + sync)%s", label, t / 1000, value, aim }'
+  spread "$times/$2.times" "$times/bsdtar+sync.times"
 }
 row zip-extract zip-extract 0.70
-awk -v b="$(median <"$times/bsdtar.times")" 'BEGIN { printf "  bsdtar -x     %6.1f ms   1.00\n", b / 1000 }'
+awk -v b="$(median <"$times/bsdtar+sync.times")" \
+  'BEGIN { printf "  bsdtar + sync   %6.1f ms   1.00\n", b / 1000 }'
+row "bsdtar -x" bsdtar
 row "unzip -o -q" unzip
 
 # Peak memory against member size.
