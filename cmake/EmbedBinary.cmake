@@ -2,8 +2,10 @@
 # generated. The symbol starts with the byte-block head: int32 1, int32 length, then the bytes.
 # ELF objects also say the symbol's type and size and that the stack needn't be executable; the
 # PE objects of the Windows build know none of that and keep read-only data in .rdata.
+# The assembler file is named after the target too: two payload libraries made in one folder
+# (tests/win32_gui) both define PayloadBlock, and a shared file name gave both the last one's bytes.
 function(velomark_embed_block target symbol file)
-  set(asm "${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.S")
+  set(asm "${CMAKE_CURRENT_BINARY_DIR}/embed_${target}_${symbol}.S")
   if(WIN32)
     set(section ".section .rdata,\"dr\"")
     set(elf_type "")
