@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/common/gb18030.h"
 #include "platform/fatal_error.h"
 #include "platform/text_codec.h"
 #include "platform/window.h"
@@ -64,19 +65,11 @@ bool IsDialogName(const ControlState& control, int index) {
 }
 
 // The longest start of GBK text that ends on a whole character within `limit` bytes: a name cut
-// inside a two- or four-byte code would end in half a character. (A lead byte 81-FE starts two
-// bytes, or four where a digit 30-39, a lead byte and a digit follow.)
+// inside a two- or four-byte code would end in half a character.
 std::string WholeCharactersWithin(const std::string& text, std::size_t limit) {
-  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const auto lead = [&byte](std::size_t at) { return byte(at) >= 0x81 && byte(at) <= 0xFE; };
-  const auto digit = [&byte](std::size_t at) { return byte(at) >= 0x30 && byte(at) <= 0x39; };
   std::size_t end = 0;
   while (end < text.size()) {
-    std::size_t length = 1;
-    if (lead(end) && end + 1 < text.size()) {
-      const bool four = end + 3 < text.size() && digit(end + 1) && lead(end + 2) && digit(end + 3);
-      length = four ? 4 : 2;
-    }
+    const std::size_t length = CodeLength(text, end);
     if (end + length > limit) break;
     end += length;
   }
