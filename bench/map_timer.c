@@ -46,11 +46,6 @@ static char* TitleOf(Display* display, Window window) {
   return strdup("");
 }
 
-static int IsOverrideRedirect(Display* display, Window window) {
-  XWindowAttributes attributes;
-  return XGetWindowAttributes(display, window, &attributes) && attributes.override_redirect;
-}
-
 static int Fail(pid_t child, const char* why, const char* title) {
   kill(child, SIGKILL);
   waitpid(child, NULL, 0);
@@ -79,9 +74,13 @@ int main(int argc, char** argv) {
     execv(argv[2], argv + 2);
     _exit(127);
   }
-  /* A window mapped before its title is set is watched until it has one. */
-  Window untitled = None;
-  long long untitled_shown = -1;
+  /* A window mapped before its title is set is watched until it has one, each with the time it
+   * was mapped. Windows that bypass the window manager count too: under Wine without one (the
+   * benchmark's prefix), every top-level window does. */
+  enum { kWatchedMax = 64 };
+  Window untitled[kWatchedMax];
+  long long untitled_shown[kWatchedMax];
+  int watched = 0;
   long long shown = -1;
   const long long deadline = start + 30 * 1000000LL;
   while (shown < 0 && NowMicroseconds() < deadline) {
@@ -90,22 +89,26 @@ int main(int argc, char** argv) {
       XNextEvent(display, &event);
       Window window = None;
       long long when = NowMicroseconds();
-      if (event.type == MapNotify && !event.xmap.override_redirect) {
+      if (event.type == MapNotify) {
         window = event.xmap.window;
-      } else if (event.type == PropertyNotify && event.xproperty.window == untitled) {
-        window = untitled;
-        when = untitled_shown;
+      } else if (event.type == PropertyNotify) {
+        for (int i = 0; i < watched; ++i) {
+          if (untitled[i] == event.xproperty.window) {
+            window = untitled[i];
+            when = untitled_shown[i];
+          }
+        }
       }
-      if (window == None || IsOverrideRedirect(display, window)) continue;
+      if (window == None) continue;
       char* title = TitleOf(display, window);
-      if (title[0] == '\0' && untitled == None) {
-        untitled = window;
-        untitled_shown = when;
-        XSelectInput(display, window, PropertyChangeMask);
-        free(title);
-        continue;
-      }
       if (title[0] == '\0') {
+        int known = 0;
+        for (int i = 0; i < watched; ++i) known |= untitled[i] == window;
+        if (!known && watched < kWatchedMax) {
+          untitled[watched] = window;
+          untitled_shown[watched++] = when;
+          XSelectInput(display, window, PropertyChangeMask);
+        }
         free(title);
         continue;
       }
