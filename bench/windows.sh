@@ -106,8 +106,9 @@ cp "$work/nsis/setup.exe" "$drive/nsis-setup.exe"
 cp "$work/nsis/empty.exe" "$drive/nsis-empty.exe"
 
 # map-timer ends each program once its own window, by its title, is shown.
+# (The NSIS installer's first page, its directory page, puts the page's name in its title.)
 declare -A title=([velomark-setup]="Velomark V1.511 Setup" [floor-window]=Floor
-  [nsis-setup]="Velomark 1.511 Setup")
+  [nsis-setup]="Velomark 1.511 Setup: Installation Folder")
 shown() { timeout -k 5 60 "$TIMER" "${title[$1]}" "$wine" "C:\\$1.exe"; }
 # Warm-up: the first window on the X server also starts Wine's desktop process.
 starters=(velomark-setup floor-window nsis-setup)
