@@ -33,6 +33,8 @@ struct MemberInfo {
 };
 
 inline constexpr std::uint32_t kMethodStored = 0;
+// General-purpose flags that mark a member encrypted: traditional and strong encryption.
+inline constexpr std::uint32_t kEncryptedFlags = 0x0001 | 0x0040;
 inline constexpr std::uint32_t kMethodDeflated = 8;
 inline constexpr std::size_t kMaxPieceSize = 16384;
 

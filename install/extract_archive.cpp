@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::uint32_t kEncryptedFlags = 0x0001 | 0x0040;  // encrypted, strong encryption
 
 // The working memory of one extraction, allocated once: a local extra field and a member name.
 struct Buffers {

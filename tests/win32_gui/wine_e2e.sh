@@ -252,13 +252,6 @@ user_variable() {  # user_variable NAME VALUE
   wine_run 'C:\windows\system32\reg.exe' add 'HKCU\Environment' /v "$1" /t REG_SZ /d "$2" \
     /f >/dev/null 2>&1 || fail "can't set $1"
 }
-noted() {  # noted NOTE: whether the stand-in left its note within 15 s
-  for _ in $(seq 1 150); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 for profile in "王䶮" "Jörg 𠀀"; do
   echo "$LOCALE: a profile named $profile"
   profile_text="C:\\users\\$profile"

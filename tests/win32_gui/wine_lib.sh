@@ -78,3 +78,12 @@ wine_screenshot() {  # wine_screenshot FILE: the whole window, with the frame Wi
   eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
   import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" "$1"
 }
+
+# Whether the stand-in program (launch-stand-in.exe) left its note within 15 s.
+noted() {  # noted NOTE
+  for _ in $(seq 1 150); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}

@@ -35,11 +35,7 @@ done < <(cd "$SAMPLE" && find . -type f -print0)
 
 launcher="C:\\users\\$(id -un)\\Desktop\\VelomarkV1.511.bat"
 wine_run 'C:\windows\system32\cmd.exe' /d /c "$launcher" >/dev/null 2>&1 || true
-for _ in $(seq 1 150); do
-  [ -s "$DEFAULT_FOLDER/started.txt" ] && break
-  sleep 0.1
-done
-[ -s "$DEFAULT_FOLDER/started.txt" ] || fail "the launcher did not start the installed program"
+noted "$DEFAULT_FOLDER/started.txt" || fail "the launcher did not start the installed program"
 link=$(python3 "$here/../support/read_lnk.py" "$DESKTOP/VelomarkV1.511.lnk" | tr -d '\0')
 grep -qxF "Working directory : $DEFAULT_FOLDER_TEXT" <<<"$link" || fail "the shortcut: $link"
 echo "$LOCALE: passed"
