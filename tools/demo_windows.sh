@@ -47,7 +47,7 @@ key Escape
 wait_for_setup
 # The location page at a display scale of 150 %: 144 dpi, which programs take when they start.
 wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
-WINEPREFIX="$STATE/prefix" timeout -k 5 30 "$WINESERVER" -k 2>/dev/null || true
+end_wine_server "$STATE"
 clean_prefix
 start_wine_setup velomark-setup.exe
 key Return
