@@ -185,11 +185,17 @@ class LiveProcess {
  public:
   LiveProcess() {
 #ifdef _WIN32
-    wchar_t command[] = L"cmd.exe /c ping -n 30 127.0.0.1 >nul";
+    // A copy of this program that never runs: made suspended and without a console, it starts
+    // nothing that could outlive the test. (A console program's helper, left behind when its
+    // client was ended early, kept Wine and the test's output open for good.)
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                       nullptr, &startup, &process_)) {
+    if (length > 0 && length < MAX_PATH &&
+        CreateProcessW(program, nullptr, nullptr, nullptr, FALSE,
+                       CREATE_SUSPENDED | DETACHED_PROCESS, nullptr, nullptr, &startup,
+                       &process_)) {
       CloseHandle(process_.hThread);
       number_ = process_.dwProcessId;
     }
