@@ -13,8 +13,9 @@
 // A ZIP archive read through minizip's unzip interface over a file the platform layer opened:
 // minizip finds the end record, walks the central directory and checks each member's local
 // header against its central record. The member data is read from the same file in pieces of at
-// most 16,384 bytes, inflated by zlib straight into its 32 KiB window and handed on in pieces of
-// at most 16,384 bytes, with its CRC-32 taken on the way; nothing grows with member size.
+// most 64 KiB (fewer read calls: each costs a trip to the system), inflated by zlib straight into
+// its 32 KiB window and handed on from there, with its CRC-32 taken on the way; nothing grows with
+// member size.
 
 class ArchiveStream;
 class Inflater;
@@ -36,7 +37,7 @@ inline constexpr std::uint32_t kMethodStored = 0;
 // General-purpose flags that mark a member encrypted: traditional and strong encryption.
 inline constexpr std::uint32_t kEncryptedFlags = 0x0001 | 0x0040;
 inline constexpr std::uint32_t kMethodDeflated = 8;
-inline constexpr std::size_t kMaxPieceSize = 16384;
+inline constexpr std::size_t kMaxPieceSize = 64 * 1024;
 
 class ArchiveReader {
  public:
@@ -82,8 +83,8 @@ class ArchiveReader {
     bool IsOpen() const noexcept { return open_; }
     // The local extra field, into `buffer`; the bytes read, or -1.
     int LocalExtraField(std::span<unsigned char> buffer);
-    // Hands the member's data, inflated, to `sink` in pieces of at most 16,384 bytes. True when
-    // the data came to its end; false on damaged data, a read error, more data than the stated
+    // Hands the member's data, inflated, to `sink` in pieces of at most kMaxPieceSize bytes. True
+    // when the data came to its end; false on damaged data, a read error, more data than the stated
     // uncompressed size, or a piece that `sink` refused (returned false for).
     using PieceSink = std::function<bool(std::span<const unsigned char> piece)>;
     bool CopyTo(const PieceSink& sink);

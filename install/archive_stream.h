@@ -7,10 +7,10 @@
 
 #include "platform/files.h"
 
-// minizip reads headers a field at a time, in reads of one to four bytes, and member data in
-// pieces of 16,384 bytes. The stream below serves the small reads from a buffer of its own and
-// hands the large ones straight to the file, so each piece costs one read call. An archive that
-// is already in memory is read from there.
+// minizip reads headers a field at a time, in reads of one to four bytes; member data is read in
+// pieces of up to kMaxPieceSize bytes. The stream below serves the small reads from a buffer of its
+// own and hands the large ones straight to the file, so each piece costs one read call. An archive
+// that is already in memory is read from there.
 class ArchiveStream {
  public:
   // minizip's seek origins (ZLIB_FILEFUNC_SEEK_*), which this header does not include.

@@ -4,6 +4,7 @@
 
 #include "common/gbk.h"
 #include "install/folder_rules.h"
+#include "install/gathered_writes.h"
 #include "install/member_attributes.h"
 #include "platform/files.h"
 
@@ -19,12 +20,13 @@ bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
       platform::CreateAlways(path.c_str(), CreationAttributes(info.external_attributes));
   if (!file.IsOpen()) return false;
 
-  const bool ended = data.CopyTo([&file](std::span<const unsigned char> piece) {
-    return file.Write(piece.data(), piece.size());
-  });
+  GatheredWrites writes(file);
+  const bool ended =
+      data.CopyTo([&writes](std::span<const unsigned char> piece) { return writes.Add(piece); });
   // Data that is damaged, ends before its stated size or doesn't match its CRC-32 is not the
-  // member: it never reaches the name, which keeps what it had.
-  if (!ended || !data.IsComplete()) return false;
+  // member: it never reaches the name, which keeps what it had; nor does one the disk took only
+  // in part.
+  if (!ended || !data.IsComplete() || !writes.Finish()) return false;
 
   if (file.IsDiskFile()) file.SetTimes(times);
   return file.Place();

@@ -96,8 +96,9 @@ class NewFile {
   ~NewFile();
 
   bool IsOpen() const noexcept { return file_.IsOpen(); }
-  // Writes all `size` bytes; false on any error (a full disk included).
-  bool Write(const void* data, std::size_t size) noexcept { return file_.Write(data, size); }
+  // Writes all `size` bytes; false on any error (a full disk included). Where the system can, the
+  // bytes start on their way to the disk at once, so that the flush before the name waits less.
+  bool Write(const void* data, std::size_t size) noexcept;
   bool IsDiskFile() const noexcept { return file_.IsDiskFile(); }
   bool SetTimes(const FileTimes& times) noexcept { return file_.SetTimes(times); }
   // Flushes the file to the disk, puts it at its name by its own handle (a link at the name is

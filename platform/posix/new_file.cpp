@@ -107,6 +107,22 @@ void NewFile::Discard() noexcept {
   file_.Close();
 }
 
+// Write-back starts as the bytes arrive, a mebibyte at a time, so that the disk works while the
+// next bytes are made or copied instead of all at the flush before the name. A hint only: where
+// the file system can't, the flush does it all.
+bool NewFile::Write(const void* data, std::size_t size) noexcept {
+  constexpr std::size_t kWriteBackStep = 1024 * 1024;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const std::size_t step = size < kWriteBackStep ? size : kWriteBackStep;
+    if (!file_.Write(bytes, step)) return false;
+    sync_file_range(static_cast<int>(file_.Handle()), 0, 0, SYNC_FILE_RANGE_WRITE);
+    bytes += step;
+    size -= step;
+  }
+  return true;
+}
+
 // The folder of both names is flushed once the new file has taken its place.
 bool NewFile::Place() {
   if (!file_.IsOpen() || !beside_) return false;

@@ -23,8 +23,11 @@ constexpr std::size_t kLimit = 256 * 1024;
 
 class DiskFull : public Extraction {
  protected:
-  void SetUp() override {
-    second_ = Noise(3 * kLimit, 7);  // incompressible, so the archive outgrows the limit too
+  void SetUp() override { WriteArchiveWithASecondOf(3 * kLimit); }
+
+  // Incompressible, so the archive outgrows the limit too.
+  void WriteArchiveWithASecondOf(std::size_t size) {
+    second_ = Noise(size, 7);
     WriteArchive(Build({{Header("first"), Lines("first", 20000)},
                         {Header("second"), second_},
                         {Header("third"), Lines("third", 20000)}})
@@ -75,23 +78,29 @@ TEST_F(DiskFull, OnASmallTmpfs) {
 }
 
 // The same under RLIMIT_FSIZE, where a write beyond the limit fails with EFBIG: works on every
-// machine. The extraction runs in a child process so the limit stays there.
+// machine. The extraction runs in a child process so the limit stays there. The disk fills in
+// the middle of the second member, or only with its last few bytes, the last write of all.
 TEST_F(DiskFull, UnderAFileSizeLimit) {
-  Arrange(Destination());
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kLimit, kLimit};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
-    _exit(10 + ExtractArchive(ArchivePath().c_str(), Destination().c_str()));
+  for (const std::size_t size : {3 * kLimit, kLimit + 1000}) {
+    SCOPED_TRACE(size);
+    WriteArchiveWithASecondOf(size);
+    const fs::path destination = Root() / ("dest-" + std::to_string(size));
+    Arrange(destination);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{kLimit, kLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+      _exit(10 + ExtractArchive(ArchivePath().c_str(), destination.c_str()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 10) << "the result plus 10";
+    ExpectStoppedInTheSecondMember(destination);
+    ExpectASecondAttemptInstallsEverything(destination);  // in this process, with no limit
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 10) << "the result plus 10";
-  ExpectStoppedInTheSecondMember(Destination());
-  ExpectASecondAttemptInstallsEverything(Destination());  // in this process, with no limit
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "platform/files.h"
+
+// A member's inflated pieces gathered into writes of up to kGatheredSize bytes: each write is a
+// trip to the system (one for every 16 KiB piece made the writes cost more than the disk did).
+// Nothing is on the disk before Finish has returned true.
+class GatheredWrites {
+ public:
+  static constexpr std::size_t kGatheredSize = 256 * 1024;
+
+  explicit GatheredWrites(platform::NewFile& file) : file_(file) { buffer_.reserve(kGatheredSize); }
+
+  // False when a write of what was gathered failed (a full disk included).
+  bool Add(std::span<const unsigned char> piece);
+  // Writes what is still gathered; false when that fails.
+  bool Finish();
+
+ private:
+  platform::NewFile& file_;
+  std::vector<unsigned char> buffer_;
+};
