@@ -47,7 +47,7 @@ source "$(dirname "$0")/bench_lib.sh"
 
 # The peer: one script, with the payload's files or without any.
 unzip -q "$payload" -d "$work/nsis/files"
-nsis_script() {  # OUTPUT_FILE with-files|no-files
+nsis_script() {  # OUTPUT_FILE with-files|no-files SHORTCUT_NAME
   cat <<'EOF'
 Target amd64-unicode
 SetCompressor zlib
@@ -60,11 +60,12 @@ EOF
   printf 'OutFile "%s"\n' "$1"
   printf 'Section\n  SetOutPath "$INSTDIR"\n'
   if [ "$2" = with-files ]; then printf '  File /r "%s/*"\n' "$work/nsis/files"; fi
-  printf '  CreateShortcut "$DESKTOP\\VelomarkV1.511 NSIS.lnk" "$INSTDIR\\Velomark1.511.exe"\n'
+  printf '  CreateShortcut "$DESKTOP\\%s" "$INSTDIR\\Velomark1.511.exe"\n' "$3"
   printf 'SectionEnd\n'
 }
-nsis_script "$work/nsis/empty.exe" no-files >"$work/nsis/empty.nsi"
-nsis_script "$work/nsis/setup.exe" with-files >"$work/nsis/setup.nsi"
+# Each its own shortcut, so that each run is seen to have ended its work.
+nsis_script "$work/nsis/empty.exe" no-files 'VelomarkV1.511 NSIS empty.lnk' >"$work/nsis/empty.nsi"
+nsis_script "$work/nsis/setup.exe" with-files 'VelomarkV1.511 NSIS.lnk' >"$work/nsis/setup.nsi"
 makensis -V1 "$work/nsis/empty.nsi" >/dev/null
 makensis -V1 "$work/nsis/setup.nsi" >/dev/null
 nsis_version=$(makensis -VERSION)
@@ -141,13 +142,15 @@ for round in $(seq 0 $((RUNS - 1))); do
     install_with "$side" >>"$work/$side.install"
   done
 done
-# Both did the whole work: the payload's files and a shortcut each.
+# Each did the whole work: the payload's files (the empty installer its folder) and a shortcut
+# each.
 (cd "$work/nsis/files" && find . -type f) | while read -r file; do
   cmp -s "$work/nsis/files/$file" "$drive/bench/setup/$file" &&
     cmp -s "$work/nsis/files/$file" "$drive/bench/nsis/$file" ||
     { echo "windows.sh: $file was not installed by both" >&2; exit 1; }
 done
-for shortcut in 'VelomarkV1.511.lnk' 'VelomarkV1.511 NSIS.lnk'; do
+[ -d "$drive/bench/empty" ] || { echo "windows.sh: the empty installer made no folder" >&2; exit 1; }
+for shortcut in 'VelomarkV1.511.lnk' 'VelomarkV1.511 NSIS.lnk' 'VelomarkV1.511 NSIS empty.lnk'; do
   # The prefix's desktop is a link to the home's.
   [ -s "$HOME/Desktop/$shortcut" ] || { echo "windows.sh: no $shortcut on the desktop" >&2; exit 1; }
 done
