@@ -7,8 +7,8 @@
 #include "platform/files.h"
 
 // A member's inflated pieces gathered into writes of up to kGatheredSize bytes: each write is a
-// trip to the system (one for every 16 KiB piece made the writes cost more than the disk did).
-// Nothing is on the disk before Finish has returned true.
+// trip to the system, and a write for every piece of 16 KiB cost more than the disk did. The
+// member is whole in its file only once Finish has returned true.
 class GatheredWrites {
  public:
   static constexpr std::size_t kGatheredSize = 256 * 1024;

@@ -144,11 +144,11 @@ File OpenExistingForReading(const char* path) {
   }));
 }
 
-// The new file carries its delete disposition until it has taken its place: closed, it is gone.
 bool NewFile::Write(const void* data, std::size_t size) noexcept {
   return file_.Write(data, size);
 }
 
+// The new file carries its delete disposition until it has taken its place: closed, it is gone.
 void NewFile::Discard() noexcept {
   beside_.reset();
   file_.Close();
