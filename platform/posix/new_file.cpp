@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/common/file_faults.h"
@@ -75,19 +73,6 @@ bool IsReadOnly(const struct stat& status) {
   return (status.st_mode & 0222) == 0;
 }
 
-// The file that stood at the name, now replaced: its last close gives its blocks back, which for
-// a large file takes milliseconds (3 to 5 for the payload's larger members) that the next member
-// can use. So a large one is closed on a thread of its own; the end of the process waits for it.
-void CloseAside(File replaced, off_t size) {
-  constexpr off_t kLargeFile = 1024 * 1024;
-  if (size < kLargeFile) return;  // closed here, as `replaced` goes
-  try {
-    std::thread([file = std::move(replaced)]() mutable { file.Close(); }).detach();
-  } catch (const std::system_error&) {
-    // no thread to be had: the file was closed here, with the callable that held it
-  }
-}
-
 // Puts the file `made` at `native`, over what stands there: a link is replaced, a regular file
 // only while nobody holds it (its lock, on the file that is at the name, is kept through the
 // rename), anything else not at all.
@@ -111,9 +96,7 @@ Attempt TakePlace(const std::string& made, const std::string& native) {
     case posix::Locked::kGone:  // nothing, or a link, at the name
       break;
   }
-  if (posix::Rename(made.c_str(), native.c_str()) != 0) return Attempt::kFailed;
-  if (old.IsOpen()) CloseAside(std::move(old), status.st_size);
-  return Attempt::kDone;
+  return posix::Rename(made.c_str(), native.c_str()) == 0 ? Attempt::kDone : Attempt::kFailed;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -23,25 +22,22 @@ extern "C" int __real_close(int descriptor);
 
 namespace {
 
-// The file name (after its last '/') whose close fails, or null. Atomic: a replaced file may be
-// closed on a thread of its own while the test moves on to its next case.
-std::atomic<const char*> failing_name = nullptr;
+std::string failing_name;  // the file name (after its last '/') whose close fails
 
-bool Names(int descriptor, const char* name) {
+bool NamesTheFailingFile(int descriptor) {
   std::array<char, 4096> target{};
   const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
   const ssize_t length = readlink(link.c_str(), target.data(), target.size() - 1);
   if (length <= 0) return false;
   const std::string_view path(target.data(), static_cast<std::size_t>(length));
-  return path.substr(path.rfind('/') + 1) == name;
+  return path.substr(path.rfind('/') + 1) == failing_name;
 }
 
 }  // namespace
 
 // The data is handed to the system, then the system reports that it could not be stored.
 extern "C" int __wrap_close(int descriptor) {
-  const char* const failing = failing_name.load();
-  if (failing != nullptr && Names(descriptor, failing)) {
+  if (!failing_name.empty() && NamesTheFailingFile(descriptor)) {
     __real_close(descriptor);
     errno = EIO;
     return -1;
@@ -80,7 +76,7 @@ TEST(CloseFailure, AFileWhoseCloseFailsIsAFailedWrite) {
     const std::string folder = test_support::GbkPath(temp.Path());
     failing_name = c.failing;
     EXPECT_EQ(c.write(folder), 0) << c.what;
-    failing_name = nullptr;
+    failing_name.clear();
     EXPECT_EQ(c.write(folder), 1) << c.what << ", written again with a close that succeeds";
   }
 }
