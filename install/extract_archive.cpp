@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // The working memory of one extraction, allocated once: a local extra field and a member name.
 struct Buffers {
   std::array<unsigned char, 0xFFFF> local_extra;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -114,7 +115,7 @@ bool NewFile::Write(const void* data, std::size_t size) noexcept {
   constexpr std::size_t kWriteBackStep = 1024 * 1024;
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    const std::size_t step = size < kWriteBackStep ? size : kWriteBackStep;
+    const std::size_t step = std::min(size, kWriteBackStep);
     if (!file_.Write(bytes, step)) return false;
     sync_file_range(static_cast<int>(file_.Handle()), 0, 0, SYNC_FILE_RANGE_WRITE);
     bytes += step;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::uint32_t kUtf8NamesFlag = 0x0800;            // the language encoding flag
+constexpr std::uint32_t kUtf8NamesFlag = 0x0800;  // the language encoding flag
 constexpr std::string_view kProgramMember = "Velomark1.511.exe";
 // The payload travels inside the program's image, whose size Windows holds in 32 bits and loads
 // only below 2 GiB.
