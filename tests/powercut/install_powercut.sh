@@ -91,8 +91,8 @@ check "without a cut"
 reinstall=$((total - setup))
 [ "$reinstall" -gt 5 ] || fail "the reinstallation made only $reinstall changes"
 
-# Every change, or where there are over 60 (each step is also cut in process by the fault test) the first and last 12, where the files
-# are made, placed and flushed, and 10 between.
+# Every change, or where there are over 60 (each step is also cut in process by the fault test)
+# the first and last 12, where the files are made, placed and flushed, and 10 between.
 steps=$(seq 1 "$reinstall")
 if [ "$reinstall" -gt 60 ]; then
   steps=$({
