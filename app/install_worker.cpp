@@ -15,6 +15,7 @@
 #include "install/extract_archive.h"
 #include "install/free_space.h"
 #include "install/full_path.h"
+#include "install/member_group.h"
 #include "install/member_path.h"
 #include "install/payload.h"
 #include "install/script_step.h"
@@ -50,20 +51,20 @@ void ShowProgress(int position) {
 // Whether the temporary-files folder has room for the archive and the installation folder for
 // what it unpacks to, as the archive's central directory states it; on one volume they must fit
 // together. Files the installation replaces (an older archive, an earlier installation's members)
-// count as room once replaced, but each new file is written whole beside the old one first, so
-// the largest of them is needed twice for a moment. Checked before anything is written, so that a
-// disk too small is not found out by filling it.
+// count as room once replaced, but new files are written whole beside the old ones first and
+// placed a group at a time, so the old files of the largest group are needed besides for a moment.
+// Checked before anything is written, so that a disk too small is not found out by filling it.
 bool EnoughRoom(TextPiece archive) {
   const ByteBlockView payload(PayloadBlock);
   ArchiveReader reader(payload.Bytes());
   Text destination = ReadInstallFolder();
   const std::optional<std::string> root =
       TextLength(destination) > 0 ? RootFolder(destination.Get()) : std::nullopt;
-  std::uint64_t member_overlap = 0;
+  OverlapOfGroups member_overlap;
   const auto member_growth = [&root, &member_overlap](std::string_view name, std::uint64_t size) {
     const std::optional<std::string> path = root ? MemberOutputPath(*root, name) : std::nullopt;
     if (!path) return size;
-    member_overlap = std::max(member_overlap, OverlapOfReplacing(*path, size));
+    member_overlap.Add(size, OverlapOfReplacing(*path, size));
     return GrowthOfReplacing(*path, size);
   };
   const std::optional<std::uint64_t> unpacked =
@@ -74,7 +75,7 @@ bool EnoughRoom(TextPiece archive) {
       unpacked.has_value() &&  // an archive whose directory can't be read can't be installed
       HasRoomFor({{temporary, GrowthOfReplacing(archive.Get(), payload.Length()),
                    OverlapOfReplacing(archive.Get(), payload.Length())},
-                  {destination, *unpacked, member_overlap}});
+                  {destination, *unpacked, member_overlap.Largest()}});
   ReleaseText(temporary);
   ReleaseText(destination);
   return fits;

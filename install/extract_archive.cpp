@@ -11,6 +11,7 @@
 #include "install/folder_rules.h"
 #include "install/member_attributes.h"
 #include "install/member_file.h"
+#include "install/member_group.h"
 #include "install/member_path.h"
 #include "install/member_times.h"
 #include "install/path_text.h"
@@ -41,8 +42,9 @@ bool HasArchiveSignature(platform::File& archive) {
   return signature && value >= 1;
 }
 
-// One member, the current one of `reader`, into the root folder.
-bool ExtractMember(ArchiveReader& reader, const std::string& root, Buffers& buffers) {
+// One member, the current one of `reader`, into the root folder; a file joins `group`.
+bool ExtractMember(ArchiveReader& reader, const std::string& root, Buffers& buffers,
+                   MemberGroup& group) {
   MemberInfo info;
   std::string_view name;
   if (!reader.CurrentInfo(info, buffers.name, name)) return false;
@@ -58,14 +60,13 @@ bool ExtractMember(ArchiveReader& reader, const std::string& root, Buffers& buff
   if (!output_path) return false;
 
   if (IsFolderMember(info.external_attributes)) {
+    if (group.Blocks(*output_path) && !group.Place()) return false;
     return platform::PathExists(output_path->c_str()) || CreateFolderChain(*output_path);
   }
   const platform::FileTimes times =
       MemberTimes(info.dos_date_time,
                   std::span(buffers.local_extra).first(static_cast<std::size_t>(extra_length)));
-  if (!WriteMemberFile(data, info, times, *output_path)) return false;
-  platform::SetAttributes(output_path->c_str(), platform::kAttributeNormal);
-  return true;
+  return WriteMemberFile(data, info, times, *output_path, group);
 }
 
 // The progress event: 100 * done / count, truncated; false when the handler asks to stop.
@@ -97,14 +98,21 @@ int ExtractArchive(TextPiece archive_path, TextPiece destination,
 
   const std::uint64_t count = reader.CountMembers();
   const auto buffers = std::make_unique_for_overwrite<Buffers>();
+  // Files written and not yet placed. Whatever ends the extraction, those written before it take
+  // their places, as each member before a failing one does.
+  MemberGroup group;
   ArchiveReader::Step step = reader.First();
   for (std::uint64_t index = 0;; ++index) {
     if (step == ArchiveReader::Step::kEnd) {
+      if (!group.Place()) return 0;
       Report(handler, count, count);
       return 1;
     }
-    if (step == ArchiveReader::Step::kFault || !ExtractMember(reader, *root, *buffers)) return 0;
-    if (!Report(handler, index, count)) return 1;
+    if (step == ArchiveReader::Step::kFault || !ExtractMember(reader, *root, *buffers, group)) {
+      group.Place();
+      return 0;
+    }
+    if (!Report(handler, index, count)) return group.Place() ? 1 : 0;
     step = reader.Next();
   }
 }

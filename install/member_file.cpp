@@ -1,6 +1,7 @@
 #include "install/member_file.h"
 
 #include <string>
+#include <utility>
 
 #include "common/gbk.h"
 #include "install/folder_rules.h"
@@ -9,7 +10,10 @@
 #include "platform/files.h"
 
 bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
-                     const platform::FileTimes& times, std::string_view output_path) {
+                     const platform::FileTimes& times, std::string_view output_path,
+                     MemberGroup& group) {
+  // A file of the group that will take this name, or a folder's above it, takes it first.
+  if (group.Blocks(output_path) && !group.Place()) return false;
   if (EndsWithSeparator(output_path)) {  // a name that ends in a separator: a folder, no file
     CreateSingleFolder(output_path);
     return true;
@@ -29,5 +33,5 @@ bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
   if (!ended || !data.IsComplete() || !writes.Finish()) return false;
 
   if (file.IsDiskFile()) file.SetTimes(times);
-  return file.Place();
+  return group.Add(std::move(file), path, info.uncompressed_size);
 }

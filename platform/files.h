@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -104,7 +105,10 @@ class NewFile {
   // Flushes the file to the disk, puts it at its name by its own handle (a link at the name is
   // replaced, never followed; a holder of the old file is waited out for a moment) and closes it;
   // on Linux the folder is flushed too, so that the new name survives a power cut. True when the
-  // file stands at its name, whole; false leaves the name as it was and removes the new file.
+  // file stands at its name, whole, and its name is flushed. False when any step failed: the name
+  // then holds what it had (the new file removed), or, where only a step after the rename failed
+  // (the folder's flush, the close, the attributes), the new file, whole but perhaps not yet
+  // lasting through a power cut. Never a file in part.
   bool Place();
 
  private:
@@ -115,13 +119,31 @@ class NewFile {
     std::uint32_t attributes;  // what it gets once placed, where it can't carry them before
   };
   friend NewFile CreateAlways(const char* path, std::uint32_t attributes);
+  friend bool PlaceTogether(std::span<NewFile> files, std::size_t* placed);
   NewFile(File file, Beside beside) noexcept : file_(std::move(file)), beside_(std::move(beside)) {}
   // Each system's own: removes the file that never took its place.
   void Discard() noexcept;
+  // Each system's own, the halves of placing: the data sent to the disk (false removes the file),
+  // then the flushed file put at its name and closed (false: see Place; `at_name` says whether it
+  // took the name). `folder` receives the folder whose names must be flushed for the new name to
+  // last, where the system has such a flush (Linux), else nothing.
+  bool FlushData() noexcept;
+  bool TakeName(std::string& folder, bool& at_name);
+  // Each system's own: the names of a folder sent to the disk.
+  static bool FlushFolder(const std::string& folder);
 
   File file_;
   std::optional<Beside> beside_;
 };
+
+// Places new files together, as Place does each, but at the cost of a few flushes instead of one
+// for each: every file's data is flushed (several at once, which the file system's journal
+// commits together), then each takes its name in order, then each folder whose names changed is
+// flushed once. True when every file stands at its name, whole, and every name is flushed. On
+// false, the files before the first that failed stand at their names, the one that failed is as
+// Place leaves it, and the rest never took their names (removed); `placed`, when given, receives
+// how many files were put at their names.
+bool PlaceTogether(std::span<NewFile> files, std::size_t* placed = nullptr);
 
 // CreateFileA(path, write access, no sharing, CREATE_ALWAYS, attributes), made whole before it is
 // seen: a new file beside the name, held exclusively, which replaces what stands at the name when

@@ -1,6 +1,7 @@
 #include "platform/common/file_faults.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/common/leftovers.h"
 
@@ -8,6 +9,9 @@ namespace platform {
 namespace {
 
 std::atomic<FileFaults*> standing{nullptr};
+// Files are flushed from several threads at once; a test layer is asked by one at a time, in an
+// order it can count.
+std::mutex asking;
 
 }  // namespace
 
@@ -18,8 +22,11 @@ void StandBeneathFiles(FileFaults* faults) {
 
 std::optional<unsigned long> FaultBefore(FileOperation operation, const FaultErrors& errors) {
   FileFaults* const faults = standing.load(std::memory_order_relaxed);
-  const std::optional<FileFault> fault =
-      faults != nullptr ? faults->Before(operation) : std::nullopt;
+  std::optional<FileFault> fault;
+  if (faults != nullptr) {
+    const std::lock_guard lock(asking);
+    fault = faults->Before(operation);
+  }
   if (!fault) return std::nullopt;
   switch (*fault) {
     case FileFault::kDiskFull:
@@ -34,7 +41,9 @@ std::optional<unsigned long> FaultBefore(FileOperation operation, const FaultErr
 
 unsigned long NewFileProcess(unsigned long real) {
   FileFaults* const faults = standing.load(std::memory_order_relaxed);
-  return faults == nullptr ? real : faults->ProcessNumber(real);
+  if (faults == nullptr) return real;
+  const std::lock_guard lock(asking);
+  return faults->ProcessNumber(real);
 }
 
 }  // namespace platform

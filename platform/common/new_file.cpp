@@ -1,5 +1,10 @@
-// What NewFile is on every system; each system's file layer places and discards it.
+// What NewFile is on every system; each system's file layer flushes, places and discards it.
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -19,6 +24,64 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
 
 NewFile::~NewFile() {
   Discard();
+}
+
+bool NewFile::Place() {
+  return PlaceTogether(std::span(this, 1));
+}
+
+namespace {
+
+// Flushes run this many at a time: a flush mostly waits for the disk, and flushes waiting
+// together are committed together by the file system's journal.
+constexpr std::size_t kFlushesAtOnce = 8;
+
+// Runs `flush(i)` for every i below `count`, up to kFlushesAtOnce at once; `flushed[i]` says how
+// each went.
+template <typename Flush>
+void FlushEach(std::size_t count, std::vector<char>& flushed, const Flush& flush) {
+  if (count == 1) {
+    flushed[0] = flush(0);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) flushed[i] = flush(i);
+  };
+  std::vector<std::jthread> helpers;
+  const std::size_t threads = std::min(count, kFlushesAtOnce);
+  helpers.reserve(threads - 1);
+  for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+  work();
+}  // the helpers are joined here
+
+}  // namespace
+
+bool PlaceTogether(std::span<NewFile> files, std::size_t* placed) {
+  if (placed != nullptr) *placed = 0;
+  if (files.empty()) return true;
+  std::vector<char> flushed(files.size(), 0);
+  FlushEach(files.size(), flushed, [&files](std::size_t i) { return files[i].FlushData(); });
+
+  bool whole = true;
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!whole || !flushed[i]) {  // this one failed, or one before it did: its name stays as it was
+      files[i].Discard();
+      whole = false;
+      continue;
+    }
+    std::string folder;
+    bool at_name = false;
+    const bool taken = files[i].TakeName(folder, at_name);
+    if (at_name && placed != nullptr) ++*placed;  // even when a step after the rename failed
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(std::move(folder));
+    }
+    whole = whole && taken;
+  }
+  for (const std::string& folder : folders) whole = NewFile::FlushFolder(folder) && whole;
+  return whole;
 }
 
 }  // namespace platform

@@ -124,20 +124,35 @@ bool NewFile::Write(const void* data, std::size_t size) noexcept {
   return true;
 }
 
-// The folder of both names is flushed once the new file has taken its place.
-bool NewFile::Place() {
+bool NewFile::FlushData() noexcept {
+  if (!file_.IsOpen() || !beside_) return false;
+  // EINVAL: the file system keeps no data of its own to flush (a pipe, some special ones).
+  if (posix::Flush(static_cast<int>(file_.Handle())) != 0 && errno != EINVAL) {
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+// The folder of both names is left for the caller to flush, once for all the files placed there.
+bool NewFile::TakeName(std::string& folder, bool& at_name) {
+  at_name = false;
   if (!file_.IsOpen() || !beside_) return false;
   const std::string made = beside_->made;
   const auto target = NativePath(beside_->target.c_str());  // as CreateAlways spelled it
-  if (!target || (posix::Flush(static_cast<int>(file_.Handle())) != 0 && errno != EINVAL) ||
-      !WaitOutHolds([&made, &target] { return TakePlace(made, *target); })) {
+  if (!target || !WaitOutHolds([&made, &target] { return TakePlace(made, *target); })) {
     Discard();
     return false;
   }
   beside_.reset();  // at its name now: nothing to remove
-  const bool closed = file_.Close();
-  const std::string folder = FolderOf(made);
-  return posix::FlushFolder(folder.empty() ? "." : folder.c_str()) && closed;
+  at_name = true;
+  folder = FolderOf(made);
+  if (folder.empty()) folder = ".";
+  return file_.Close();
+}
+
+bool NewFile::FlushFolder(const std::string& folder) {
+  return posix::FlushFolder(folder.c_str());
 }
 
 NewFile CreateAlways(const char* path, std::uint32_t attributes) {

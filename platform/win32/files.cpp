@@ -154,19 +154,32 @@ void NewFile::Discard() noexcept {
   file_.Close();
 }
 
+bool NewFile::FlushData() noexcept {
+  if (!file_.IsOpen() || !beside_) return false;
+  if (!win32::FlushFile(Win32Handle(file_.Handle()))) {
+    Discard();
+    return false;
+  }
+  return true;
+}
+
 // The attributes come last, through the handle: a read-only file can't carry the delete
-// disposition that a file not yet in place has.
-bool NewFile::Place() {
+// disposition that a file not yet in place has. Windows gives programs no flush of a folder's
+// names.
+bool NewFile::TakeName(std::string& folder, bool& at_name) {
+  folder.clear();
+  at_name = false;
   if (!file_.IsOpen() || !beside_) return false;
   const HANDLE handle = Win32Handle(file_.Handle());
   const auto target = FullTarget(beside_->target.c_str());  // as CreateAlways spelled it
-  if (!target || !win32::FlushFile(handle) || !win32::TakePlace(handle, *target)) {
+  if (!target || !win32::TakePlace(handle, *target)) {
     Discard();
     return false;
   }
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FileAttributes(beside_->attributes);
   beside_.reset();  // at its name now
+  at_name = true;
   // Attributes the new file has already (a new file is marked for archiving) are not set again:
   // some file systems can't change attributes at all (fusefat has no chmod).
   FILE_BASIC_INFO now{};
@@ -176,6 +189,10 @@ bool NewFile::Place() {
   const bool attributes_set =
       as_asked || win32::SetInformation(handle, FileBasicInfo, &basic, sizeof basic);
   return file_.Close() && attributes_set;
+}
+
+bool NewFile::FlushFolder(const std::string&) {
+  return true;
 }
 
 // An existing name is never opened: a new empty file is made beside it, written through its own

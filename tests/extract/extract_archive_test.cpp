@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/file_faults.h"
 #include "tests/extract/extraction_fixture.h"
 
 namespace extract_test {
@@ -615,6 +616,90 @@ TEST_F(Extraction, ArchiveIsOnlyRead) {
   ASSERT_EQ(Extract(), 1);
   const std::string after = test_support::ReadFileBytes(ArchivePath());
   EXPECT_EQ(after, std::string(built.bytes.begin(), built.bytes.end()));
+}
+
+// Counts the flushes that reach the disk, files' and folders' alike.
+class CountFlushes : public platform::FileFaults {
+ public:
+  std::optional<platform::FileFault> Before(platform::FileOperation operation) override {
+    if (operation == platform::FileOperation::kFlush) ++flushes_;
+    return std::nullopt;
+  }
+  int Flushes() const { return flushes_; }
+
+ private:
+  int flushes_ = 0;
+};
+
+// Many members are written and then placed a group at a time: the members before a failing one
+// stand at their names, new, and those after it keep their earlier files, as when each member was
+// placed alone; the folder's names are flushed once a group, not once a file.
+TEST_F(Extraction, ManyMembersArePlacedInGroupsAndAFailingOneEndsItsGroupAtItself) {
+  constexpr int kMembers = 300;  // more than two groups
+  constexpr int kFailing = 200;
+  std::vector<Member> members;
+  for (int i = 0; i < kMembers; ++i) {
+    members.push_back(
+        Member{Header("m" + std::to_string(i) + ".txt"), Lines(std::to_string(i), 50)});
+  }
+  fs::create_directories(Destination());
+  for (int i = 0; i < kMembers; ++i) {
+    test_support::WriteFileBytes(Destination() / ("m" + std::to_string(i) + ".txt"), "earlier");
+  }
+  Built built = Build(members);
+  CrcOff(kFailing)(built);
+  WriteArchive(built.bytes);
+  CountFlushes counting;
+  platform::StandBeneathFiles(&counting);
+  const int result = Extract();
+  platform::StandBeneathFiles(nullptr);
+  EXPECT_EQ(result, 0);
+  for (int i = 0; i < kMembers; ++i) {
+    const std::string name = "m" + std::to_string(i) + ".txt";
+    EXPECT_EQ(test_support::ReadFileBytes(Destination() / name),
+              i < kFailing ? members[i].data : "earlier")
+        << name;
+  }
+  EXPECT_EQ(Tree().size(), 2u + kMembers) << "only the archive, the folder and its members";
+
+  WriteArchive(Build(members).bytes);
+  platform::StandBeneathFiles(&counting);
+  const int flushes_before = counting.Flushes();
+  EXPECT_EQ(Extract(), 1);
+  platform::StandBeneathFiles(nullptr);
+  for (int i = 0; i < kMembers; i += 37) ExpectExtracted("m" + std::to_string(i) + ".txt");
+  // Each file's data, and the folder once for each of the three groups.
+  EXPECT_EQ(counting.Flushes() - flushes_before, kMembers + 3);
+}
+
+// A file of a group that is still to be placed comes before a member that needs its name: a
+// folder member named like it, or a member inside a folder named like it. Both see the file at
+// its name, as when each member was placed alone.
+TEST_F(Extraction, AFileStillToBePlacedTakesItsNameBeforeAFolderOfThatName) {
+  struct Case {
+    const char* what;
+    std::vector<Member> members;
+    int result;
+  };
+  const Case cases[] = {
+      {"a folder member named like an earlier file", {File("lib"), Folder("lib/")}, 1},
+      {"a member inside a folder named like an earlier file", {File("lib"), File("lib/a.txt")}, 0},
+      // Windows names the two alike; Linux makes a folder beside the file.
+      {"the same with the folder's letters in another case",
+       {File("Lib"), File("lib/a.txt")},
+#ifdef _WIN32
+       0},
+#else
+       1},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Destination());
+    WriteArchive(Build(c.members).bytes);
+    EXPECT_EQ(Extract(), c.result);
+    ExpectExtracted(c.members[0].header.name);
+  }
 }
 
 }  // namespace

@@ -48,10 +48,16 @@ files() { find "${roots[@]}" -type f | sort; }
 
 install_once "$folder" >/dev/null || fail "the first installation failed"
 # A reinstallation's own length, which the kills spread over, after the process's start (under
-# Wine, a good part of the whole).
-started=$(date +%s%6N)
-microseconds=$(install_once "$folder") || fail "the second installation failed"
-start_up=$(($(date +%s%6N) - started - microseconds))
+# Wine, a good part of the whole): the shortest of three, since one run slowed by other work on
+# the machine would spread most kills past the end of the usual run.
+microseconds= start_up=
+for _ in 1 2 3; do
+  started=$(date +%s%6N)
+  took=$(install_once "$folder") || fail "a reinstallation failed"
+  whole=$(($(date +%s%6N) - started))
+  if [ -z "$microseconds" ] || [ "$took" -lt "$microseconds" ]; then microseconds=$took; fi
+  if [ -z "$start_up" ] || [ $((whole - took)) -lt "$start_up" ]; then start_up=$((whole - took)); fi
+done
 start_up=$((start_up < 0 ? 0 : start_up * 3 / 4))
 mapfile -t installed < <(files)
 [ ${#installed[@]} -eq 6 ] || fail "a complete installation has ${#installed[@]} files, not 6"

@@ -226,10 +226,12 @@ TEST_F(InstallWorkerTest, OneVolumeHoldsTheArchiveAndTheMembersTogether) {
     ExpectFailedAndNothingInstalled(folder);
     EXPECT_TRUE(fs::is_empty(point));
   }
-  // A second installation writes each new file whole beside the one it replaces, so it needs the
-  // largest of them (the archive) twice for a moment.
+  // A second installation writes each new file whole beside the one it replaces: the archive alone,
+  // and the members a group at a time (all three make one group), which free the old files' room
+  // only when the group takes its place. So it needs the larger of the two twice for a moment.
+  const std::uint64_t twice = std::max(archive, members);
   {
-    SCOPED_TRACE("room for both, not for the archive twice: a second installation is refused");
+    SCOPED_TRACE("room for both, not for the larger twice: a second installation is refused");
     test_support::SmallDisk disk(point, std::to_string(archive + members + kMiB));
     ASSERT_TRUE(disk.Mounted());
     fs::permissions(point, fs::perms::owner_all);
@@ -247,8 +249,8 @@ TEST_F(InstallWorkerTest, OneVolumeHoldsTheArchiveAndTheMembersTogether) {
     test_support::RemoveAll(folder);
   }
   {
-    SCOPED_TRACE("room for both and the archive twice, then an installation over the first");
-    test_support::SmallDisk disk(point, std::to_string(2 * archive + members + kMiB));
+    SCOPED_TRACE("room for both and the larger twice, then an installation over the first");
+    test_support::SmallDisk disk(point, std::to_string(archive + members + twice + kMiB));
     ASSERT_TRUE(disk.Mounted());
     fs::permissions(point, fs::perms::owner_all);
     for (int run = 1; run <= 2; ++run) {

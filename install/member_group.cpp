@@ -1,0 +1,65 @@
+#include "install/member_group.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "install/path_text.h"
+
+namespace {
+
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `folder` is `path` or a folder above it. Letters are compared without their case, as
+// Windows names them; elsewhere a name merely alike only places a group a little early.
+bool IsOrHolds(std::string_view folder, std::string_view path) {
+  if (folder.size() > path.size()) return false;
+  for (std::size_t i = 0; i < folder.size(); ++i) {
+    const bool same = AsciiLower(folder[i]) == AsciiLower(path[i]) ||
+                      (IsSeparator(folder[i]) && IsSeparator(path[i]));
+    if (!same) return false;
+  }
+  return folder.size() == path.size() || IsSeparator(path[folder.size()]);
+}
+
+}  // namespace
+
+bool MemberGroup::Add(platform::NewFile file, std::string path, std::uint64_t size) {
+  files_.push_back(std::move(file));
+  paths_.push_back(std::move(path));
+  bytes_ += size;
+  return (files_.size() < kMaxFiles && bytes_ < kMaxBytes) || Place();
+}
+
+bool MemberGroup::Place() {
+  std::size_t placed = 0;
+  const bool whole = platform::PlaceTogether(files_, &placed);
+  for (std::size_t i = 0; i < placed; ++i) {
+    platform::SetAttributes(paths_[i].c_str(), platform::kAttributeNormal);
+  }
+  files_.clear();
+  paths_.clear();
+  bytes_ = 0;
+  return whole;
+}
+
+bool MemberGroup::Blocks(std::string_view path) const {
+  return std::any_of(paths_.begin(), paths_.end(),
+                     [path](const std::string& held) { return IsOrHolds(held, path); });
+}
+
+// An empty file replaces nothing while it is written and adds nothing to a run's bytes; leaving
+// it out of the run only lets the run hold more files than a group can.
+void OverlapOfGroups::Add(std::uint64_t size, std::uint64_t replaced) {
+  if (size == 0) return;
+  run_.push_back({size, replaced});
+  run_size_ += size;
+  run_replaced_ += replaced;
+  while (run_.size() > MemberGroup::kMaxFiles || run_size_ - size >= MemberGroup::kMaxBytes) {
+    run_size_ -= run_.front().size;
+    run_replaced_ -= run_.front().replaced;
+    run_.pop_front();
+  }
+  largest_ = std::max(largest_, run_replaced_);
+}
