@@ -16,6 +16,8 @@ echo "== extraction"
 "$here/extract.sh" "$BUILD"
 echo "== whole installation"
 "$here/install.sh" "$BUILD"
+echo "== many files"
+"$here/many_files.sh" "$BUILD"
 if [ -n "$WINDOWS_BUILD" ]; then
   echo "== the Windows program beside NSIS, under Wine"
   "$here/windows.sh" "$BUILD" "$WINDOWS_BUILD"

@@ -14,10 +14,12 @@ APP_PID=
 # that child can hang for good in a sanitized build.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-session-bus"
 
+# Every step runs whatever the one before it did: under set -e, a kill of a program that had
+# already ended would stop the cleanup and leave the X server and the work folder behind.
 gui_cleanup() {
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
+  if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null || true; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap gui_cleanup EXIT
