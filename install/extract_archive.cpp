@@ -23,6 +23,7 @@ namespace {
 struct Buffers {
   std::array<unsigned char, 0xFFFF> local_extra;
   std::array<char, kMaxPathBytes + 1> name;
+  MemberWriting writing;
 };
 
 // The first 32 bytes: a local file header's signature, and at offset 24 a signed 32-bit value of
@@ -66,7 +67,7 @@ bool ExtractMember(ArchiveReader& reader, const std::string& root, Buffers& buff
   const platform::FileTimes times =
       MemberTimes(info.dos_date_time,
                   std::span(buffers.local_extra).first(static_cast<std::size_t>(extra_length)));
-  return WriteMemberFile(data, info, times, *output_path, group);
+  return WriteMemberFile(data, info, times, *output_path, group, buffers.writing);
 }
 
 // The progress event: 100 * done / count, truncated; false when the handler asks to stop.

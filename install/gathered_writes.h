@@ -8,12 +8,17 @@
 
 // A member's inflated pieces gathered into writes of up to kGatheredSize bytes: each write is a
 // trip to the system, and a write for every piece of 16 KiB cost more than the disk did. The
-// member is whole in its file only once Finish has returned true.
+// member is whole in its file only once Finish has returned true. The buffer is the caller's,
+// kept from member to member: making one for each cost more than writing a small member.
 class GatheredWrites {
  public:
   static constexpr std::size_t kGatheredSize = 256 * 1024;
 
-  explicit GatheredWrites(platform::NewFile& file) : file_(file) { buffer_.reserve(kGatheredSize); }
+  GatheredWrites(platform::NewFile& file, std::vector<unsigned char>& buffer)
+      : file_(file), buffer_(buffer) {
+    buffer_.clear();
+    buffer_.reserve(kGatheredSize);
+  }
 
   // False when a write of what was gathered failed (a full disk included).
   bool Add(std::span<const unsigned char> piece);
@@ -22,5 +27,5 @@ class GatheredWrites {
 
  private:
   platform::NewFile& file_;
-  std::vector<unsigned char> buffer_;
+  std::vector<unsigned char>& buffer_;
 };

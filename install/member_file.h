@@ -1,10 +1,21 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/archive_reader.h"
 #include "install/member_group.h"
 #include "platform/file_time.h"
+
+// What the writing of one member leaves for the next: kept for the whole extraction.
+struct MemberWriting {
+  // The folder whose making the last file member asked for: a member in the same folder asks for
+  // nothing (members come a folder at a time, and whether the folder is there shows when the file
+  // is created).
+  std::string parent_made;
+  std::vector<unsigned char> gathered;  // GatheredWrites' buffer
+};
 
 // Writes one file member to `output_path` (a path that ends in a separator makes a folder
 // instead): parent folders first, then the file, created always with the member's creation
@@ -14,4 +25,4 @@
 // name keeps what it had: an earlier file, whole, or nothing.
 bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
                      const platform::FileTimes& times, std::string_view output_path,
-                     MemberGroup& group);
+                     MemberGroup& group, MemberWriting& writing);

@@ -129,11 +129,17 @@ class NewFile {
   // last, where the system has such a flush (Linux), else nothing.
   bool FlushData() noexcept;
   bool TakeName(std::string& folder, bool& at_name);
+  // Each system's own: one flush that stands for the flushes of all the files, where the system
+  // has one (false: each file must flush itself; no file is removed), and how many of the files'
+  // own flushes are worth running at once.
+  static bool FlushTogether(std::span<NewFile> files) noexcept;
+  static const std::size_t kFlushesAtOnce;
   // Each system's own: the names of a folder sent to the disk.
   static bool FlushFolder(const std::string& folder);
 
   File file_;
   std::optional<Beside> beside_;
+  std::uint64_t unhinted_ = 0;  // bytes written since the system was last told to write back
 };
 
 // Places new files together, as Place does each, but at the cost of a few flushes instead of one

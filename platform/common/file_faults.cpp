@@ -20,23 +20,25 @@ void StandBeneathFiles(FileFaults* faults) {
   ForgetSweeps();
 }
 
-std::optional<unsigned long> FaultBefore(FileOperation operation, const FaultErrors& errors) {
+FaultAnswer FaultBefore(FileOperation operation, const FaultErrors& errors) {
   FileFaults* const faults = standing.load(std::memory_order_relaxed);
   std::optional<FileFault> fault;
   if (faults != nullptr) {
     const std::lock_guard lock(asking);
     fault = faults->Before(operation);
   }
-  if (!fault) return std::nullopt;
+  if (!fault) return {};
   switch (*fault) {
     case FileFault::kDiskFull:
-      return errors.disk_full;
+      return {false, errors.disk_full};
     case FileFault::kAccessDenied:
-      return errors.access_denied;
+      return {false, errors.access_denied};
     case FileFault::kEnded:
+      return {false, errors.ended};
+    case FileFault::kAnsweredAtOnce:
       break;
   }
-  return errors.ended;
+  return {operation != FileOperation::kFlush, std::nullopt};
 }
 
 unsigned long NewFileProcess(unsigned long real) {

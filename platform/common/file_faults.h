@@ -26,6 +26,10 @@ enum class FileFault {
   kDiskFull,
   kAccessDenied,
   kEnded,  // the process was ended: this and every later operation never happen
+  // A flush reported done at once, without waiting for the disk: for tests of what the files hold
+  // rather than of what survives a power cut (the archive fuzzer). Only flushes are answered so;
+  // any other operation runs.
+  kAnsweredAtOnce,
 };
 
 class FileFaults {
@@ -49,9 +53,14 @@ struct FaultErrors {
   unsigned long ended;
 };
 
-// What the layer asks before an operation: nothing when it may run, else the error the system
-// would give for the fault the test layer chose.
-std::optional<unsigned long> FaultBefore(FileOperation operation, const FaultErrors& errors);
+// What the layer asks before an operation: whether it runs, and the error the system would give
+// for the fault the test layer chose (none, with `run` false: it is done without reaching the
+// disk).
+struct FaultAnswer {
+  bool run = true;
+  std::optional<unsigned long> error;
+};
+FaultAnswer FaultBefore(FileOperation operation, const FaultErrors& errors);
 
 // The number that names this process's new files.
 unsigned long NewFileProcess(unsigned long real);

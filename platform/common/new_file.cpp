@@ -11,13 +11,16 @@
 namespace platform {
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : file_(std::move(other.file_)), beside_(std::exchange(other.beside_, std::nullopt)) {}
+    : file_(std::move(other.file_)),
+      beside_(std::exchange(other.beside_, std::nullopt)),
+      unhinted_(std::exchange(other.unhinted_, 0)) {}
 
 NewFile& NewFile::operator=(NewFile&& other) noexcept {
   if (this != &other) {
     Discard();
     file_ = std::move(other.file_);
     beside_ = std::exchange(other.beside_, std::nullopt);
+    unhinted_ = std::exchange(other.unhinted_, 0);
   }
   return *this;
 }
@@ -32,24 +35,17 @@ bool NewFile::Place() {
 
 namespace {
 
-// Flushes run this many at a time: a flush mostly waits for the disk, and flushes waiting
-// together are committed together by the file system's journal.
-constexpr std::size_t kFlushesAtOnce = 8;
-
-// Runs `flush(i)` for every i below `count`, up to kFlushesAtOnce at once; `flushed[i]` says how
-// each went.
+// Runs `flush(i)` for every i below `count`, up to `at_once` at a time; `flushed[i]` says how each
+// went.
 template <typename Flush>
-void FlushEach(std::size_t count, std::vector<char>& flushed, const Flush& flush) {
-  if (count == 1) {
-    flushed[0] = flush(0);
-    return;
-  }
+void FlushEach(std::size_t count, std::size_t at_once, std::vector<char>& flushed,
+               const Flush& flush) {
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) flushed[i] = flush(i);
   };
   std::vector<std::jthread> helpers;
-  const std::size_t threads = std::min(count, kFlushesAtOnce);
+  const std::size_t threads = std::clamp<std::size_t>(at_once, 1, count);
   helpers.reserve(threads - 1);
   for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
   work();
@@ -60,8 +56,11 @@ void FlushEach(std::size_t count, std::vector<char>& flushed, const Flush& flush
 bool PlaceTogether(std::span<NewFile> files, std::size_t* placed) {
   if (placed != nullptr) *placed = 0;
   if (files.empty()) return true;
-  std::vector<char> flushed(files.size(), 0);
-  FlushEach(files.size(), flushed, [&files](std::size_t i) { return files[i].FlushData(); });
+  std::vector<char> flushed(files.size(), 1);
+  if (files.size() == 1 || !NewFile::FlushTogether(files)) {
+    FlushEach(files.size(), NewFile::kFlushesAtOnce, flushed,
+              [&files](std::size_t i) { return files[i].FlushData(); });
+  }
 
   bool whole = true;
   std::vector<std::string> folders;

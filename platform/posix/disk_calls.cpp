@@ -12,11 +12,21 @@
 namespace platform::posix {
 namespace {
 
+// What the test layer answers: run the operation, fail it (errno set as the system would), or
+// report it done without running it.
+enum class Answer { kRun, kFailed, kDone };
+Answer Ask(FileOperation operation) {
+  const FaultAnswer answer = FaultBefore(operation, {ENOSPC, EACCES, EIO});
+  if (answer.error) {
+    errno = static_cast<int>(*answer.error);
+    return Answer::kFailed;
+  }
+  return answer.run ? Answer::kRun : Answer::kDone;
+}
+
 // False, with errno set as the system would, when the test layer refuses the operation.
 bool Allowed(FileOperation operation) {
-  const auto error = FaultBefore(operation, {ENOSPC, EACCES, EIO});
-  if (error) errno = static_cast<int>(*error);
-  return !error;
+  return Ask(operation) != Answer::kFailed;
 }
 
 }  // namespace
@@ -33,8 +43,27 @@ ssize_t WriteSome(int descriptor, const void* data, std::size_t size) {
 }
 
 int Flush(int descriptor) {
-  if (!Allowed(FileOperation::kFlush)) return -1;
+  switch (Ask(FileOperation::kFlush)) {
+    case Answer::kFailed:
+      return -1;
+    case Answer::kDone:
+      return 0;
+    case Answer::kRun:
+      break;
+  }
   return fsync(descriptor);
+}
+
+int FlushFileSystem(int descriptor) {
+  switch (Ask(FileOperation::kFlush)) {
+    case Answer::kFailed:
+      return -1;
+    case Answer::kDone:
+      return 0;
+    case Answer::kRun:
+      break;
+  }
+  return syncfs(descriptor);
 }
 
 bool FlushFolder(const char* folder) {

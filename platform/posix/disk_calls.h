@@ -15,6 +15,8 @@ int Open(const char* path, int flags, mode_t mode = 0);
 ssize_t WriteSome(int descriptor, const void* data, std::size_t size);
 // fsync(2): the data and the size of a file, or the names of a folder.
 int Flush(int descriptor);
+// syncfs(2): everything on the file system that holds the open file.
+int FlushFileSystem(int descriptor);
 // The names in a folder sent to the disk (its fsync); true also where the file system can't flush
 // a folder (some network and FUSE ones say so), which is no error.
 bool FlushFolder(const char* folder);

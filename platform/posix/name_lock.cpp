@@ -12,7 +12,7 @@ namespace platform::posix {
 
 Lock TryLock(int descriptor, int operation) {
   for (;;) {
-    if (const auto refused = FaultBefore(FileOperation::kLock, {ENOLCK, EOPNOTSUPP, EIO})) {
+    if (const auto refused = FaultBefore(FileOperation::kLock, {ENOLCK, EOPNOTSUPP, EIO}).error) {
       errno = static_cast<int>(*refused);
     } else if (flock(descriptor, operation | LOCK_NB) == 0) {
       return Lock::kTaken;

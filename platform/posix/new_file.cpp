@@ -6,10 +6,13 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -108,20 +111,66 @@ void NewFile::Discard() noexcept {
   file_.Close();
 }
 
-// Write-back starts as the bytes arrive, a mebibyte at a time, so that the disk works while the
-// next bytes are made or copied instead of all at the flush before the name. A hint only: where
-// the file system can't, the flush does it all.
+// Write-back starts as the bytes arrive, each mebibyte once it is written, so that the disk works
+// while the next bytes are made or copied instead of all at the flush before the name. A hint
+// only: where the file system can't, the flush does it all. A smaller file is left to the flush,
+// which for files placed together writes them all at once.
 bool NewFile::Write(const void* data, std::size_t size) noexcept {
-  constexpr std::size_t kWriteBackStep = 1024 * 1024;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  while (size > 0) {
-    const std::size_t step = std::min(size, kWriteBackStep);
-    if (!file_.Write(bytes, step)) return false;
+  constexpr std::uint64_t kWriteBackStep = 1024 * 1024;
+  if (!file_.Write(data, size)) return false;
+  unhinted_ += size;
+  if (unhinted_ >= kWriteBackStep) {
     sync_file_range(static_cast<int>(file_.Handle()), 0, 0, SYNC_FILE_RANGE_WRITE);
-    bytes += step;
-    size -= step;
+    unhinted_ = 0;
   }
   return true;
+}
+
+// Each file's own flush waits for the disk to empty its cache, its journal's commit having
+// mostly been written meanwhile: a few at once share that wait.
+const std::size_t NewFile::kFlushesAtOnce = 4;
+
+namespace {
+
+// Whether one flush of the file system that holds the open file writes all its files' data,
+// commits their names and sizes and reports any file's write error, so that it can stand for the
+// files' own flushes: ext4, XFS and Btrfs do, and since Linux 5.8 it reports the errors of every
+// file written since the file it is asked through was opened. Elsewhere (FUSE, network file
+// systems) it may return at once having flushed nothing, and each file is flushed itself.
+bool FlushOfFileSystemIsWhole(int descriptor) {
+  static const bool reports_errors = [] {
+    struct utsname system {};
+    unsigned major = 0;
+    unsigned minor = 0;
+    return uname(&system) == 0 && std::sscanf(system.release, "%u.%u", &major, &minor) == 2 &&
+           (major > 5 || (major == 5 && minor >= 8));
+  }();
+  constexpr long kExt4 = 0xEF53;
+  constexpr long kXfs = 0x58465342;
+  constexpr long kBtrfs = 0x9123683E;
+  struct statfs volume {};
+  if (!reports_errors || fstatfs(descriptor, &volume) != 0) return false;
+  const long type = static_cast<long>(volume.f_type);
+  return type == kExt4 || type == kXfs || type == kBtrfs;
+}
+
+}  // namespace
+
+// One flush of the file system writes every file's data and commits the journal once, where each
+// file's own flush would commit it, or at least have the disk empty its cache, once for each.
+bool NewFile::FlushTogether(std::span<NewFile> files) noexcept {
+  if (files.empty() || !files.front().file_.IsOpen()) return false;
+  const int first = static_cast<int>(files.front().file_.Handle());
+  struct stat first_status {};
+  if (fstat(first, &first_status) != 0 || !FlushOfFileSystemIsWhole(first)) return false;
+  for (const NewFile& file : files) {  // every file on the one file system
+    struct stat status {};
+    if (!file.file_.IsOpen() || fstat(static_cast<int>(file.file_.Handle()), &status) != 0 ||
+        status.st_dev != first_status.st_dev) {
+      return false;
+    }
+  }
+  return posix::FlushFileSystem(first) == 0;
 }
 
 bool NewFile::FlushData() noexcept {

@@ -5,12 +5,22 @@
 namespace platform::win32 {
 namespace {
 
+// What the test layer answers: run the operation, fail it (the last error set as the system
+// would), or report it done without running it.
+enum class Answer { kRun, kFailed, kDone };
+Answer Ask(FileOperation operation) {
+  const FaultAnswer answer =
+      FaultBefore(operation, {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_NOT_READY});
+  if (answer.error) {
+    SetLastError(static_cast<DWORD>(*answer.error));
+    return Answer::kFailed;
+  }
+  return answer.run ? Answer::kRun : Answer::kDone;
+}
+
 // False, with the last error set as the system would, when the test layer refuses the operation.
 bool Allowed(FileOperation operation) {
-  const auto error =
-      FaultBefore(operation, {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_NOT_READY});
-  if (error) SetLastError(static_cast<DWORD>(*error));
-  return !error;
+  return Ask(operation) != Answer::kFailed;
 }
 
 }  // namespace
@@ -27,7 +37,14 @@ BOOL WriteSome(HANDLE file, const void* data, DWORD size, DWORD* written) {
 }
 
 BOOL FlushFile(HANDLE file) {
-  if (!Allowed(FileOperation::kFlush)) return FALSE;
+  switch (Ask(FileOperation::kFlush)) {
+    case Answer::kFailed:
+      return FALSE;
+    case Answer::kDone:
+      return TRUE;
+    case Answer::kRun:
+      break;
+  }
   return FlushFileBuffers(file);
 }
 

@@ -154,6 +154,13 @@ void NewFile::Discard() noexcept {
   file_.Close();
 }
 
+// Windows gives programs no flush of a whole volume short of an administrator's, and flushes a
+// file at a time; each flush waits for the disk, and several waiting at once are written together.
+bool NewFile::FlushTogether(std::span<NewFile>) noexcept {
+  return false;
+}
+const std::size_t NewFile::kFlushesAtOnce = 8;
+
 bool NewFile::FlushData() noexcept {
   if (!file_.IsOpen() || !beside_) return false;
   if (!win32::FlushFile(Win32Handle(file_.Handle()))) {

@@ -668,8 +668,15 @@ TEST_F(Extraction, ManyMembersArePlacedInGroupsAndAFailingOneEndsItsGroupAtItsel
   EXPECT_EQ(Extract(), 1);
   platform::StandBeneathFiles(nullptr);
   for (int i = 0; i < kMembers; i += 37) ExpectExtracted("m" + std::to_string(i) + ".txt");
-  // Each file's data, and the folder once for each of the three groups.
-  EXPECT_EQ(counting.Flushes() - flushes_before, kMembers + 3);
+  // Windows flushes each file's data; Linux flushes each group's files at once where the file
+  // system can (ext4, XFS, Btrfs: one flush of the file system for each of the three groups), or
+  // each file's data, and then the folder once for each group.
+  const int flushes = counting.Flushes() - flushes_before;
+#ifdef _WIN32
+  EXPECT_EQ(flushes, kMembers);
+#else
+  EXPECT_TRUE(flushes == 3 + 3 || flushes == kMembers + 3) << flushes;
+#endif
 }
 
 // A file of a group that is still to be placed comes before a member that needs its name: a

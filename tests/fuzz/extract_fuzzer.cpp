@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "install/extract_archive.h"
+#include "platform/common/file_faults.h"
 
 namespace {
 
@@ -31,7 +33,23 @@ const fs::path& Sandbox() {
   std::abort();
 }
 
+// Flushes answered at once: what reaches the disk and when is the durability tests' matter; here
+// every flush would only bury the parsing and the name rules, which run exactly as in the program.
+class AnswerFlushesAtOnce : public platform::FileFaults {
+ public:
+  std::optional<platform::FileFault> Before(platform::FileOperation operation) override {
+    if (operation == platform::FileOperation::kFlush) return platform::FileFault::kAnsweredAtOnce;
+    return std::nullopt;
+  }
+};
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static AnswerFlushesAtOnce answer;
+  platform::StandBeneathFiles(&answer);
+  return 0;
+}
 
 // The destination lies this many folders below the sandbox, so that a member climbing out of it
 // by any number of levels up to this one still lands inside the sandbox, where it is seen.
@@ -45,7 +63,7 @@ bool Within(const fs::path& path, const fs::path& folder) {
 // One extraction into `destination`; the sandbox is then checked for anything outside it.
 int ExtractChecked(const fs::path& archive, const fs::path& destination) {
   std::error_code error;
-  fs::remove_all(Sandbox() / "level0", error);
+  fs::remove_all(destination, error);
   const int result = ExtractArchive(archive.c_str(), destination.c_str());
   if (result != 0 && result != 1) Fault("a result other than 0 or 1");
   // The whole sandbox: only the archive, the folders down to the destination and what lies in it.
@@ -68,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
+  // The folders down to the destination stay from run to run (nothing else in the sandbox does:
+  // anything outside the destination is a fault); the destination goes after each run.
   ExtractChecked(archive, destination);
   std::error_code error;
-  fs::remove_all(Sandbox() / "level0", error);
+  fs::remove_all(destination, error);
   return 0;
 }

@@ -24,19 +24,30 @@ for program in "$fuzzer" "$seeds"; do
   fi
 done
 
+# The sandbox the fuzzer extracts into lies in memory where the machine has a memory file system:
+# the disk's own work of making and removing files is no part of what is fuzzed.
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/corpus" "$work/tmp" "$build/fuzz-findings"
+sandbox=$(mktemp -d -p /dev/shm 2>/dev/null) || sandbox=$work/tmp
+trap 'rm -rf "$work" "$sandbox"' EXIT
+mkdir -p "$work/corpus" "$sandbox" "$build/fuzz-findings"
 "$seeds" "$work/corpus"
 cp "$here"/regressions/*.zip "$work/corpus/" 2>/dev/null || true
 
-export TMPDIR=$work/tmp
+export TMPDIR=$sandbox
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 status=0
+started=$SECONDS
 "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
-  -artifact_prefix="$build/fuzz-findings/" -print_final_stats=1 "$work/corpus" || status=$?
+  -artifact_prefix="$build/fuzz-findings/" -print_final_stats=1 "$work/corpus" \
+  2> >(tee "$work/fuzzer.log" >&2) || status=$?
+wait  # for tee
 if [ $status -ne 0 ]; then
   echo "run-fuzz: the fuzzer found a fault; inputs in $build/fuzz-findings/" >&2
+fi
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzzer.log" | tail -n 1)
+elapsed=$((SECONDS - started))
+if [ -n "$runs" ] && [ "$elapsed" -gt 0 ]; then
+  echo "run-fuzz: $runs runs in $elapsed s, $((runs / elapsed)) a second"
 fi
 exit $status
