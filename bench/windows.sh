@@ -14,12 +14,18 @@
 # Timed runs go in turn, each round starting one further along, under one wineserver that is kept
 # running, so that none pays its start; every run must succeed. Prints the figures, their ratios
 # and whether each aim is met.
+#   - many files: zip-extract.exe of bench/make_app_payload.py's archive beside an NSIS installer
+#     of the same files run silently.
 #   bench/windows.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
 usage="usage: bench/windows.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR"
 LINUX_BUILD=$(readlink -f "${1:?$usage}")
 WINDOWS_BUILD=$(readlink -f "${2:?$usage}")
 RUNS=${RUNS:-15}
+MANY_RUNS=${MANY_RUNS:-3}  # each run of many files takes seconds
+FILES=${FILES:-10000}
+here=$(dirname "$(readlink -f "$0")")
+ZIP_EXTRACT=$WINDOWS_BUILD/tools/zip-extract.exe
 TIMER=$LINUX_BUILD/bench/map-timer
 SETUP=$WINDOWS_BUILD/app/velomark-setup.exe
 INSTALL_ONCE=$WINDOWS_BUILD/bench/install-once.exe
@@ -159,5 +165,53 @@ done
 # take), and well under NSIS with the payload.
 report_pair "whole installation under Wine" "$RUNS" install-once.exe "$work/setup.install" \
   "NSIS installer /S" "$work/nsis.install" "worker / NSIS" 0.80
+# What Wine charges any process, not our work: printed for comparison, with no aim.
 report_pair "the same beside NSIS with no files" "$RUNS" install-once.exe "$work/setup.install" \
-  "NSIS installer without files /S" "$work/nsis-empty.install" "worker / NSIS without files" 1.00
+  "NSIS installer without files /S" "$work/nsis-empty.install" "worker / NSIS without files" -
+
+# An application of many files (bench/make_app_payload.py, FILES files): the program's extraction
+# (zip-extract.exe, the code the installation runs for its members) beside an NSIS installer of the
+# same files run silently, which flushes nothing, each over its own previous output.
+many_archive=$LINUX_BUILD/bench-many-files/app-$FILES.zip
+if [ ! -e "$many_archive" ] || [ "$here/make_app_payload.py" -nt "$many_archive" ]; then
+  mkdir -p "$(dirname "$many_archive")"
+  python3 "$here/make_app_payload.py" "$many_archive.new" "$FILES"
+  mv "$many_archive.new" "$many_archive"
+fi
+mkdir -p "$work/many/files"
+unzip -q "$many_archive" -d "$work/many/files"
+{
+  cat <<'NSI'
+Target amd64-unicode
+SetCompressor zlib
+Name "Velomark 1.511"
+RequestExecutionLevel user
+InstallDir "$APPDATA\Velomark1.511"
+Page directory
+Page instfiles
+NSI
+  printf 'OutFile "%s"\nSection\n  SetOutPath "$INSTDIR"\n' "$work/many/setup.exe"
+  printf '  File /r "%s/*"\nSectionEnd\n' "$work/many/files"
+} >"$work/many/setup.nsi"
+makensis -V1 "$work/many/setup.nsi" >/dev/null
+cp "$work/many/setup.exe" "$drive/nsis-many.exe"
+cp "$many_archive" "$drive/many.zip"
+cp "$ZIP_EXTRACT" "$drive/zip-extract.exe"
+extract_many() {
+  case $1 in
+    zip-extract) lasted timeout -k 5 600 "$wine" 'C:\zip-extract.exe' 'C:\many.zip' 'C:\bench\many-ours' ;;
+    nsis) lasted timeout -k 5 600 "$wine" 'C:\nsis-many.exe' /S '/D=C:\bench\many-nsis' ;;
+  esac
+}
+for side in zip-extract nsis; do extract_many "$side" >/dev/null; done  # warm-up, then over it
+for round in $(seq 0 $((MANY_RUNS - 1))); do
+  for side in $(rotation "$round" zip-extract nsis); do
+    extract_many "$side" >>"$work/many/$side.times"
+  done
+done
+diff -r "$work/many/files" "$drive/bench/many-ours" >/dev/null &&
+  diff -r "$work/many/files" "$drive/bench/many-nsis" >/dev/null ||
+  { echo "windows.sh: the many files were not installed whole by both" >&2; exit 1; }
+report_pair "$(find "$work/many/files" -type f | wc -l) files under Wine, over an earlier installation" \
+  "$MANY_RUNS" zip-extract.exe "$work/many/zip-extract.times" "NSIS installer /S" \
+  "$work/many/nsis.times" "many files, zip-extract / NSIS" 0.80

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -14,10 +16,12 @@ class GatheredWrites {
  public:
   static constexpr std::size_t kGatheredSize = 256 * 1024;
 
-  GatheredWrites(platform::NewFile& file, std::vector<unsigned char>& buffer)
+  // `expected` is the member's size: a buffer larger than the member is never needed.
+  GatheredWrites(platform::NewFile& file, std::vector<unsigned char>& buffer,
+                 std::uint64_t expected)
       : file_(file), buffer_(buffer) {
     buffer_.clear();
-    buffer_.reserve(kGatheredSize);
+    buffer_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(kGatheredSize, expected)));
   }
 
   // False when a write of what was gathered failed (a full disk included).

@@ -29,7 +29,7 @@ bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
       platform::CreateAlways(path.c_str(), CreationAttributes(info.external_attributes));
   if (!file.IsOpen()) return false;
 
-  GatheredWrites writes(file, writing.gathered);
+  GatheredWrites writes(file, writing.gathered, info.uncompressed_size);
   const bool ended =
       data.CopyTo([&writes](std::span<const unsigned char> piece) { return writes.Add(piece); });
   // Data that is damaged, ends before its stated size or doesn't match its CRC-32 is not the

@@ -56,9 +56,14 @@ void FlushEach(std::size_t count, std::size_t at_once, std::vector<char>& flushe
 bool PlaceTogether(std::span<NewFile> files, std::size_t* placed) {
   if (placed != nullptr) *placed = 0;
   if (files.empty()) return true;
+  // A few files are flushed one after another, as cheaply as any other way: a flush of the whole
+  // file system would also wait for other programs' data, and threads cost more to start (under
+  // Wine, a good part of a small installation) than they save.
+  constexpr std::size_t kManyFiles = 16;
+  const bool many = files.size() >= kManyFiles;
   std::vector<char> flushed(files.size(), 1);
-  if (files.size() == 1 || !NewFile::FlushTogether(files)) {
-    FlushEach(files.size(), NewFile::kFlushesAtOnce, flushed,
+  if (!many || !NewFile::FlushTogether(files)) {
+    FlushEach(files.size(), many ? NewFile::kFlushesAtOnce : 1, flushed,
               [&files](std::size_t i) { return files[i].FlushData(); });
   }
 

@@ -195,8 +195,8 @@ bool NewFile::TakeName(std::string& folder, bool& at_name) {
   }
   beside_.reset();  // at its name now: nothing to remove
   at_name = true;
-  folder = FolderOf(made);
-  if (folder.empty()) folder = ".";
+  const std::string made_in = FolderOf(made);
+  folder = made_in.empty() ? std::string(1, '.') : made_in;
   return file_.Close();
 }
 

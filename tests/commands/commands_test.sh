@@ -127,7 +127,7 @@ windows() {
     "$demo" windows-1-welcome.png windows-2-location.png windows-3-installing.png \
     windows-4-finished.png windows-2-location-150.png
   local status=0
-  RUNS=1 bench/windows.sh build build-mingw >"$work/bench.out" 2>&1 || status=$?
+  RUNS=1 MANY_RUNS=1 FILES=500 bench/windows.sh build build-mingw >"$work/bench.out" 2>&1 || status=$?
   sed 's/^/  bench: /' "$work/bench.out"
   check "./dev bench: the Windows benchmark ended" eval '[ $status -eq 0 ]'
   check "./dev bench: every Windows line printed and judged" bench_judged windows "$work/bench.out"
