@@ -53,7 +53,7 @@ source "$(dirname "$0")/bench_lib.sh"
 
 # The peer: one script, with the payload's files or without any.
 unzip -q "$payload" -d "$work/nsis/files"
-nsis_script() {  # OUTPUT_FILE with-files|no-files SHORTCUT_NAME
+nsis_script() {  # OUTPUT_FILE FILES_FOLDER|no-files [SHORTCUT_NAME]
   cat <<'EOF'
 Target amd64-unicode
 SetCompressor zlib
@@ -65,13 +65,15 @@ Page instfiles
 EOF
   printf 'OutFile "%s"\n' "$1"
   printf 'Section\n  SetOutPath "$INSTDIR"\n'
-  if [ "$2" = with-files ]; then printf '  File /r "%s/*"\n' "$work/nsis/files"; fi
-  printf '  CreateShortcut "$DESKTOP\\%s" "$INSTDIR\\Velomark1.511.exe"\n' "$3"
+  if [ "$2" != no-files ]; then printf '  File /r "%s/*"\n' "$2"; fi
+  if [ -n "${3:-}" ]; then
+    printf '  CreateShortcut "$DESKTOP\\%s" "$INSTDIR\\Velomark1.511.exe"\n' "$3"
+  fi
   printf 'SectionEnd\n'
 }
 # Each its own shortcut, so that each run is seen to have ended its work.
 nsis_script "$work/nsis/empty.exe" no-files 'VelomarkV1.511 NSIS empty.lnk' >"$work/nsis/empty.nsi"
-nsis_script "$work/nsis/setup.exe" with-files 'VelomarkV1.511 NSIS.lnk' >"$work/nsis/setup.nsi"
+nsis_script "$work/nsis/setup.exe" "$work/nsis/files" 'VelomarkV1.511 NSIS.lnk' >"$work/nsis/setup.nsi"
 makensis -V1 "$work/nsis/empty.nsi" >/dev/null
 makensis -V1 "$work/nsis/setup.nsi" >/dev/null
 nsis_version=$(makensis -VERSION)
@@ -180,19 +182,7 @@ if [ ! -e "$many_archive" ] || [ "$here/make_app_payload.py" -nt "$many_archive"
 fi
 mkdir -p "$work/many/files"
 unzip -q "$many_archive" -d "$work/many/files"
-{
-  cat <<'NSI'
-Target amd64-unicode
-SetCompressor zlib
-Name "Velomark 1.511"
-RequestExecutionLevel user
-InstallDir "$APPDATA\Velomark1.511"
-Page directory
-Page instfiles
-NSI
-  printf 'OutFile "%s"\nSection\n  SetOutPath "$INSTDIR"\n' "$work/many/setup.exe"
-  printf '  File /r "%s/*"\nSectionEnd\n' "$work/many/files"
-} >"$work/many/setup.nsi"
+nsis_script "$work/many/setup.exe" "$work/many/files" >"$work/many/setup.nsi"
 makensis -V1 "$work/many/setup.nsi" >/dev/null
 cp "$work/many/setup.exe" "$drive/nsis-many.exe"
 cp "$many_archive" "$drive/many.zip"

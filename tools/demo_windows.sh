@@ -20,6 +20,10 @@ source "$here/win32_gui/wine_lib.sh"
 
 start_xvfb
 start_wine
+# The focused edit box's caret drawn steadily rather than blinking, so that a screenshot never
+# catches it on or off by chance.
+wine_run reg add 'HKCU\Control Panel\Desktop' /v CursorBlinkRate /t REG_SZ /d -1 /f >/dev/null 2>&1
+end_wine_server "$STATE"
 
 start_wine_setup velomark-setup.exe
 wait_for_texts $'Button\t下一步'

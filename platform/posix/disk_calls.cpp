@@ -42,7 +42,9 @@ ssize_t WriteSome(int descriptor, const void* data, std::size_t size) {
   return write(descriptor, data, size);
 }
 
-int Flush(int descriptor) {
+// A flush the test layer may refuse (-1, errno set) or answer at once (0).
+template <typename Call>
+int AskedFlush(const Call& call) {
   switch (Ask(FileOperation::kFlush)) {
     case Answer::kFailed:
       return -1;
@@ -51,19 +53,15 @@ int Flush(int descriptor) {
     case Answer::kRun:
       break;
   }
-  return fsync(descriptor);
+  return call();
+}
+
+int Flush(int descriptor) {
+  return AskedFlush([descriptor] { return fsync(descriptor); });
 }
 
 int FlushFileSystem(int descriptor) {
-  switch (Ask(FileOperation::kFlush)) {
-    case Answer::kFailed:
-      return -1;
-    case Answer::kDone:
-      return 0;
-    case Answer::kRun:
-      break;
-  }
-  return syncfs(descriptor);
+  return AskedFlush([descriptor] { return syncfs(descriptor); });
 }
 
 bool FlushFolder(const char* folder) {
