@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -46,15 +47,15 @@ TEST(NameLocks, TwoWritersOnOneNameLeaveItWholeAndHeldReadersSeeTheFileAtTheName
   const std::string name = test_support::GbkPath(folder) + "/wke.dll";
   WriteFileBytes(name, Content('o', 4096));
 
-#if defined(__SANITIZE_THREAD__)
-  constexpr int kRounds = 2000;  // each round costs many times more under ThreadSanitizer
-#else
-  constexpr int kRounds = 20000;
-#endif
   std::atomic<bool> writing{true};
   std::atomic<int> failed_places{0};
+  // Each writer goes on for a few seconds, whatever a round costs in this build (many times more
+  // under a sanitizer, and more while the reader holds the name), and at least some hundreds of
+  // rounds: enough for the writers to meet each other and the reader often.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   const auto writer = [&](char letter, std::size_t size) {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < 20000 && (round < 300 || std::chrono::steady_clock::now() < until);
+         ++round) {
       platform::NewFile file = platform::CreateAlways(name.c_str(), kNormal);
       const std::string bytes = Content(letter, size);
       if (!file.Write(bytes.data(), bytes.size()) || !file.Place()) ++failed_places;
@@ -65,6 +66,7 @@ TEST(NameLocks, TwoWritersOnOneNameLeaveItWholeAndHeldReadersSeeTheFileAtTheName
   int reads = 0;
   const auto reader = [&] {
     while (writing) {
+      const auto taken = std::chrono::steady_clock::now();
       File held = platform::OpenExistingForReading(name.c_str());
       if (!held.IsOpen()) {
         reader_faults.push_back("the name could not be held");
@@ -84,8 +86,12 @@ TEST(NameLocks, TwoWritersOnOneNameLeaveItWholeAndHeldReadersSeeTheFileAtTheName
       }
       if (!IsWhole(bytes)) reader_faults.push_back("read a partial file");
       held.Close();
-      // A reader that never lets go would keep the writers waiting past their bound.
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      // A reader that lets go only for moments would keep the writers waiting past their bound
+      // (under ThreadSanitizer a read holds the name for milliseconds): it leaves the name free
+      // at least as long as it held it.
+      const auto held_for = std::chrono::steady_clock::now() - taken;
+      std::this_thread::sleep_for(
+          std::max<std::chrono::steady_clock::duration>(held_for, std::chrono::microseconds(100)));
     }
   };
   std::thread reading(reader);
