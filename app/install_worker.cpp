@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "install/full_path.h"
 #include "install/member_group.h"
 #include "install/member_path.h"
+#include "install/path_text.h"
 #include "install/payload.h"
 #include "install/script_step.h"
 #include "install/shortcut_step.h"
@@ -48,6 +50,20 @@ void ShowProgress(int position) {
   WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, position);
 }
 
+// Files that a copy ended mid-write (killed, or cut off by a power cut) left beside their names
+// take room until they are swept, and a sweep comes only with the first new file in a folder:
+// without this one a run that left a large leftover on a nearly full volume would make every
+// later run refuse for want of room. What the sweep can't remove (a live copy's file) stays
+// counted as taken.
+void SweepLeftoversOfEndedCopies(const std::set<std::string>& member_folders) {
+  for (const int special : {kTemporaryFolder, kDesktopFolder}) {
+    Text folder = GetSpecialFolder(special);
+    if (!folder.IsNull()) platform::SweepLeftoversIn(folder.Get());
+    ReleaseText(folder);
+  }
+  for (const std::string& folder : member_folders) platform::SweepLeftoversIn(folder.c_str());
+}
+
 // Whether the temporary-files folder has room for the archive and the installation folder for
 // what it unpacks to, as the archive's central directory states it; on one volume they must fit
 // together. Files the installation replaces (an older archive, an earlier installation's members)
@@ -61,14 +77,17 @@ bool EnoughRoom(TextPiece archive) {
   const std::optional<std::string> root =
       TextLength(destination) > 0 ? RootFolder(destination.Get()) : std::nullopt;
   OverlapOfGroups member_overlap;
-  const auto member_growth = [&root, &member_overlap](std::string_view name, std::uint64_t size) {
+  std::set<std::string> member_folders;
+  const auto member_growth = [&](std::string_view name, std::uint64_t size) {
     const std::optional<std::string> path = root ? MemberOutputPath(*root, name) : std::nullopt;
     if (!path) return size;
+    if (const auto folder = ParentFolder(*path)) member_folders.emplace(*folder);
     member_overlap.Add(size, OverlapOfReplacing(*path, size));
     return GrowthOfReplacing(*path, size);
   };
   const std::optional<std::uint64_t> unpacked =
       reader.IsOpen() ? reader.UnpackedSize(member_growth) : std::nullopt;
+  if (unpacked) SweepLeftoversOfEndedCopies(member_folders);
 
   Text temporary = GetSpecialFolder(kTemporaryFolder);
   const bool fits =

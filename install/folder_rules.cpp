@@ -38,6 +38,7 @@ bool CreateFolderChain(std::string_view path) {
   return created;
 }
 
-void CreateParentFolders(std::string_view file_path) {
-  if (const auto parent = ParentFolder(file_path)) CreateSingleFolder(*parent);
+bool CreateParentFolders(std::string_view file_path) {
+  const auto parent = ParentFolder(file_path);
+  return !parent || CreateSingleFolder(*parent);
 }

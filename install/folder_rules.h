@@ -13,6 +13,6 @@ bool CreateSingleFolder(std::string_view path);
 // rule. The first level that can't be created ends it with failure.
 bool CreateFolderChain(std::string_view path);
 
-// The parent folders of a file's path, by the single-folder rule; whether that works shows when
-// the file is created.
-void CreateParentFolders(std::string_view file_path);
+// The parent folders of a file's path, by the single-folder rule. False when they can't be made,
+// or can't be made to last (their names not flushed): no file is to be placed there.
+bool CreateParentFolders(std::string_view file_path);

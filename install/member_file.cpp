@@ -21,7 +21,7 @@ bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
   }
   const std::string_view parent = ParentFolder(output_path).value_or(std::string_view());
   if (parent.empty() || parent != writing.parent_made) {
-    CreateParentFolders(output_path);
+    if (!CreateParentFolders(output_path)) return false;
     writing.parent_made = parent;
   }
   const std::string path(output_path);

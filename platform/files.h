@@ -24,7 +24,9 @@ inline constexpr std::uint32_t kAttributeNormal = 0x80;
 // Whether anything (file or folder) exists at the path: _access(path, 0).
 bool PathExists(const char* path);
 
-// Creating one folder, one level only (CreateDirectoryA with its error codes).
+// Creating one folder, one level only (CreateDirectoryA with its error codes). Where the system has
+// a folder flush (Linux), the folder's name in its parent is flushed, also when it exists already
+// (another copy may have just made it); a failed flush is kFailed.
 enum class FolderResult {
   kCreated,
   kAlreadyExists,  // ERROR_ALREADY_EXISTS: something, folder or file, has that name
@@ -150,6 +152,13 @@ class NewFile {
 // Place leaves it, and the rest never took their names (removed); `placed`, when given, receives
 // how many files were put at their names.
 bool PlaceTogether(std::span<NewFile> files, std::size_t* placed = nullptr);
+
+// Removes from `folder` the files that copies of the program which have ended (killed, or cut off
+// by a power cut) left beside names they were writing, unless something still holds them; a live
+// copy's files are left alone. CreateAlways sweeps a folder the first time it makes a file there;
+// an installation sweeps the folders it will write in before it measures their room, so that a
+// leftover never counts as taken.
+void SweepLeftoversIn(const char* folder);
 
 // CreateFileA(path, write access, no sharing, CREATE_ALWAYS, attributes), made whole before it is
 // seen: a new file beside the name, held exclusively, which replaces what stands at the name when

@@ -35,6 +35,8 @@ FaultAnswer FaultBefore(FileOperation operation, const FaultErrors& errors) {
       return {false, errors.access_denied};
     case FileFault::kEnded:
       return {false, errors.ended};
+    case FileFault::kUnsupported:
+      return {false, errors.unsupported};
     case FileFault::kAnsweredAtOnce:
       break;
   }

@@ -26,6 +26,9 @@ enum class FileFault {
   kDiskFull,
   kAccessDenied,
   kEnded,  // the process was ended: this and every later operation never happen
+  // The file system has no such operation at all (Linux: EINVAL, as for a flush where the file
+  // system offers none).
+  kUnsupported,
   // A flush reported done at once, without waiting for the disk: for tests of what the files hold
   // rather than of what survives a power cut (the archive fuzzer). Only flushes are answered so;
   // any other operation runs.
@@ -51,6 +54,7 @@ struct FaultErrors {
   unsigned long disk_full;
   unsigned long access_denied;
   unsigned long ended;
+  unsigned long unsupported;
 };
 
 // What the layer asks before an operation: whether it runs, and the error the system would give

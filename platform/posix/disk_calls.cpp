@@ -16,7 +16,7 @@ namespace {
 // report it done without running it.
 enum class Answer { kRun, kFailed, kDone };
 Answer Ask(FileOperation operation) {
-  const FaultAnswer answer = FaultBefore(operation, {ENOSPC, EACCES, EIO});
+  const FaultAnswer answer = FaultBefore(operation, {ENOSPC, EACCES, EIO, EINVAL});
   if (answer.error) {
     errno = static_cast<int>(*answer.error);
     return Answer::kFailed;
@@ -67,8 +67,7 @@ int FlushFileSystem(int descriptor) {
 bool FlushFolder(const char* folder) {
   const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return false;
-  const bool flushed =
-      Flush(descriptor) == 0 || errno == EINVAL || errno == EROFS || errno == EBADF;
+  const bool flushed = Flush(descriptor) == 0 || errno == kNoFlushHere;
   close(descriptor);
   return flushed;
 }

@@ -46,14 +46,19 @@ bool IsReadOnly(const struct stat& status) {
   return (status.st_mode & 0222) == 0;
 }
 
-void FlushParentFolder(const std::string& native) {
+bool FlushParentFolder(const std::string& native) {
   std::string parent = native;
   while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
   const std::size_t separator = parent.rfind('/');
   parent = separator == std::string::npos ? "."
            : separator == 0               ? "/"
                                           : parent.substr(0, separator);
-  posix::FlushFolder(parent.c_str());
+  return posix::FlushFolder(parent.c_str());
+}
+
+bool IsFolder(const std::string& native) {
+  struct stat status {};
+  return stat(native.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
@@ -66,12 +71,16 @@ bool PathExists(const char* path) {
 FolderResult CreateFolder(const char* path) {
   const auto native = NativePath(path);
   if (!native) return FolderResult::kFailed;
+  // The folder's name in its parent is flushed, so that it survives a power cut with the files
+  // placed in it; a folder that another copy has just made may still wait for its maker's flush,
+  // so an existing one is flushed too. A folder whose name can't be made to last is no folder to
+  // place files in.
   if (posix::MakeFolder(native->c_str()) == 0) {
-    FlushParentFolder(*native);  // so that the new folder survives a power cut
-    return FolderResult::kCreated;
+    return FlushParentFolder(*native) ? FolderResult::kCreated : FolderResult::kFailed;
   }
   switch (errno) {
     case EEXIST:
+      if (IsFolder(*native) && !FlushParentFolder(*native)) return FolderResult::kFailed;
       return FolderResult::kAlreadyExists;
     case ENOENT:
     case ENOTDIR:  // a level of the path is a file: for Windows the path is not found

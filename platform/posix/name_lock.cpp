@@ -12,7 +12,8 @@ namespace platform::posix {
 
 Lock TryLock(int descriptor, int operation) {
   for (;;) {
-    if (const auto refused = FaultBefore(FileOperation::kLock, {ENOLCK, EOPNOTSUPP, EIO}).error) {
+    if (const auto refused =
+            FaultBefore(FileOperation::kLock, {ENOLCK, EOPNOTSUPP, EIO, EOPNOTSUPP}).error) {
       errno = static_cast<int>(*refused);
     } else if (flock(descriptor, operation | LOCK_NB) == 0) {
       return Lock::kTaken;

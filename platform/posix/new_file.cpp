@@ -41,9 +41,10 @@ unsigned long ThisProcess() {
   return NewFileProcess(static_cast<unsigned long>(getpid()));
 }
 
-// Leftovers of copies that have ended, unless something still holds them.
-void SweepLeftovers(const std::string& folder) {
-  if (!FirstSweepOf(folder)) return;
+// Leftovers of copies that have ended, unless something still holds them; `folder` ends in '/'
+// (or is empty for the current folder). Once per folder unless `again`.
+void SweepLeftovers(const std::string& folder, bool again = false) {
+  if (!FirstSweepOf(folder) && !again) return;
   std::error_code error;
   for (const auto& entry :
        std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
@@ -174,8 +175,7 @@ bool NewFile::FlushTogether(std::span<NewFile> files) noexcept {
 
 bool NewFile::FlushData() noexcept {
   if (!file_.IsOpen() || !beside_) return false;
-  // EINVAL: the file system keeps no data of its own to flush (a pipe, some special ones).
-  if (posix::Flush(static_cast<int>(file_.Handle())) != 0 && errno != EINVAL) {
+  if (posix::Flush(static_cast<int>(file_.Handle())) != 0 && errno != posix::kNoFlushHere) {
     Discard();
     return false;
   }
@@ -201,6 +201,12 @@ bool NewFile::TakeName(std::string& folder, bool& at_name) {
 
 bool NewFile::FlushFolder(const std::string& folder) {
   return posix::FlushFolder(folder.c_str());
+}
+
+void SweepLeftoversIn(const char* folder) {
+  const auto native = NativePath(folder);
+  if (!native || native->empty()) return;
+  SweepLeftovers(native->ends_with('/') ? *native : *native + '/', true);
 }
 
 NewFile CreateAlways(const char* path, std::uint32_t attributes) {

@@ -9,8 +9,8 @@ namespace {
 // would), or report it done without running it.
 enum class Answer { kRun, kFailed, kDone };
 Answer Ask(FileOperation operation) {
-  const FaultAnswer answer =
-      FaultBefore(operation, {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_NOT_READY});
+  const FaultAnswer answer = FaultBefore(
+      operation, {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_NOT_READY, ERROR_INVALID_FUNCTION});
   if (answer.error) {
     SetLastError(static_cast<DWORD>(*answer.error));
     return Answer::kFailed;

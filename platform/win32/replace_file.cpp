@@ -38,14 +38,16 @@ bool HasEnded(unsigned long process) {
   return GetExitCodeProcess(handle.Get(), &code) && code != STILL_ACTIVE;
 }
 
+}  // namespace
+
 // Leftovers of copies that have ended, and of an earlier process that had this one's number
 // (numbers come round again); a file still held (a live copy's, this one's) refuses deletion.
-void SweepLeftovers(const std::wstring& folder) {
+void SweepLeftovers(const std::wstring& folder, bool again) {
   const int size =
       WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string key(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
   WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, key.data(), size, nullptr, nullptr);
-  if (!FirstSweepOf(key)) return;
+  if (!FirstSweepOf(key) && !again) return;
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW((folder + L"~vm*.new").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
@@ -59,6 +61,8 @@ void SweepLeftovers(const std::wstring& folder) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }
+
+namespace {
 
 bool SetDeleteDisposition(HANDLE file, bool delete_it) {
   FILE_DISPOSITION_INFO disposition{};

@@ -43,6 +43,10 @@ class Handle {
   HANDLE handle_;
 };
 
+// Removes the leftovers of ended copies from `folder` (a full path ending in '\\'), the first
+// time it is asked for that folder, or every time when `again`.
+void SweepLeftovers(const std::wstring& folder, bool again = false);
+
 // A new empty file beside `path` (a full path), open for writing, unshared, with its delete
 // disposition set; not open when a read-only file or a folder stands at `path` or the file can't
 // be made. The folder is first swept of leftovers.

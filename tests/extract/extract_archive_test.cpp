@@ -670,12 +670,13 @@ TEST_F(Extraction, ManyMembersArePlacedInGroupsAndAFailingOneEndsItsGroupAtItsel
   for (int i = 0; i < kMembers; i += 37) ExpectExtracted("m" + std::to_string(i) + ".txt");
   // Windows flushes each file's data; Linux flushes each group's files at once where the file
   // system can (ext4, XFS, Btrfs: one flush of the file system for each of the three groups), or
-  // each file's data, and then the folder once for each group.
+  // each file's data, and then the folder once for each group; and the folder's own name in its
+  // parent once, before the first member is placed in it (another copy may have just made it).
   const int flushes = counting.Flushes() - flushes_before;
 #ifdef _WIN32
   EXPECT_EQ(flushes, kMembers);
 #else
-  EXPECT_TRUE(flushes == 3 + 3 || flushes == kMembers + 3) << flushes;
+  EXPECT_TRUE(flushes == 3 + 3 + 1 || flushes == kMembers + 3 + 1) << flushes;
 #endif
 }
 

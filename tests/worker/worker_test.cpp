@@ -22,6 +22,7 @@
 #include "common/byte_block.h"
 #include "common/special_folder.h"
 #include "install/payload.h"
+#include "platform/common/leftovers.h"
 #include "platform/files.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
@@ -263,6 +264,22 @@ TEST_F(InstallWorkerTest, OneVolumeHoldsTheArchiveAndTheMembersTogether) {
         EXPECT_EQ(ReadFileBytes(folder / member), Unzip(member)) << member;
       }
     }
+    // A copy ended while writing left files beside their names (its process number is one no
+    // process has): they take the room the next installation needs until they are swept, which
+    // comes before the room is measured.
+    const std::uint64_t left = twice / 2;
+    const fs::path leftovers[] = {
+        folder / platform::NewFileName(0x7ffffff0, 1),
+        home_.ProgramTemporaryFolder() / platform::NewFileName(0x7ffffff0, 2)};
+    for (const fs::path& leftover : leftovers) {
+      std::ofstream(leftover, std::ios::binary) << std::string(left, 'x');
+      ASSERT_EQ(fs::file_size(leftover), left);
+    }
+    RecordedWrites().clear();
+    SetCurrentPage(2);
+    InstallInto(folder);
+    EXPECT_EQ(RecordedWrites(), ExpectedWrites(true));
+    for (const fs::path& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << leftover;
   }
 }
 
