@@ -144,12 +144,15 @@ File OpenExistingForReading(const char* path) {
   const bool shared = WaitOutHolds([&native, &file] {
     switch (posix::OpenLocked(*native, LOCK_SH, true, file)) {
       case posix::Locked::kTaken:
+      case posix::Locked::kUnlocked:
         return Attempt::kDone;
       case posix::Locked::kHeld:
         return Attempt::kHeld;
-      default:
-        return Attempt::kFailed;
+      case posix::Locked::kGone:
+      case posix::Locked::kFailed:
+        break;
     }
+    return Attempt::kFailed;
   });
   return shared ? std::move(file) : File();
 }

@@ -48,7 +48,7 @@ Locked OpenLocked(const std::string& native, int operation, bool follow, File& f
     if (lock == Lock::kHeld) return Locked::kHeld;
     if (!StandsAt(descriptor, native, follow)) continue;  // replaced between the open and the lock
     file = std::move(opened);
-    return Locked::kTaken;
+    return lock == Lock::kTaken ? Locked::kTaken : Locked::kUnlocked;
   }
   return Locked::kFailed;
 }

@@ -24,13 +24,19 @@ Lock TryLock(int descriptor, int operation);
 // there leads to.
 bool StandsAt(int descriptor, const std::string& native, bool follow);
 
-enum class Locked { kTaken, kHeld, kGone, kFailed };
+enum class Locked {
+  kTaken,
+  kUnlocked,  // open, but the file system refuses locks (Lock::kNoLocking): no holder is known
+  kHeld,
+  kGone,
+  kFailed,
+};
 
 // Opens the regular file at `native` (with `follow`, what a link there leads to) for reading and
 // locks it (`operation`: LOCK_SH or LOCK_EX), so that the lock is on the file at the name: kGone
 // when nothing is there (or, without `follow`, a link), kFailed for anything else than a regular
-// file or when the name keeps changing under it. The file is left in `file`, locked unless the
-// file system does no locking.
+// file or when the name keeps changing under it. The file is left in `file` when taken or
+// unlocked.
 Locked OpenLocked(const std::string& native, int operation, bool follow, File& file);
 
 }  // namespace platform::posix

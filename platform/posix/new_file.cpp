@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -41,6 +42,16 @@ unsigned long ThisProcess() {
   return NewFileProcess(static_cast<unsigned long>(getpid()));
 }
 
+// A copy writes its new files without pause and places them within moments of their last write;
+// a day untouched, by the clock of the file system's host (a little ahead or behind ours), is far
+// beyond that.
+bool UntouchedForADay(const File& file) {
+  constexpr std::time_t kDay = 24 * 60 * 60;
+  struct stat status {};
+  return fstat(static_cast<int>(file.Handle()), &status) == 0 &&
+         std::time(nullptr) - status.st_mtime > kDay;
+}
+
 // Leftovers of copies that have ended, unless something still holds them; `folder` ends in '/'
 // (or is empty for the current folder). Once per folder unless `again`.
 void SweepLeftovers(const std::string& folder, bool again = false) {
@@ -55,8 +66,20 @@ void SweepLeftovers(const std::string& folder, bool again = false) {
     if (!maker || (*maker != ThisProcess() && !HasEnded(*maker))) continue;
     const std::string path = folder + name;
     File leftover;
-    if (posix::OpenLocked(path, LOCK_EX, false, leftover) == posix::Locked::kTaken) {
-      posix::Unlink(path.c_str());
+    switch (posix::OpenLocked(path, LOCK_EX, false, leftover)) {
+      case posix::Locked::kTaken:  // no live copy holds it
+        posix::Unlink(path.c_str());
+        break;
+      case posix::Locked::kUnlocked:
+        // Without locks (a network home) nothing tells a leftover from a live copy's file, which
+        // may be another machine's, whose process numbers say nothing here: only a file that no
+        // write has touched for longer than any installation lasts is taken for a leftover.
+        if (UntouchedForADay(leftover)) posix::Unlink(path.c_str());
+        break;
+      case posix::Locked::kHeld:
+      case posix::Locked::kGone:
+      case posix::Locked::kFailed:
+        break;
     }
   }
 }
@@ -93,6 +116,7 @@ Attempt TakePlace(const std::string& made, const std::string& native) {
     case posix::Locked::kFailed:
       return Attempt::kFailed;
     case posix::Locked::kTaken:  // the file at the name now, which may not be the one seen above
+    case posix::Locked::kUnlocked:
       if (fstat(static_cast<int>(old.Handle()), &status) != 0 || IsReadOnly(status)) {
         return Attempt::kFailed;
       }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/common/file_faults.h"
+#include "platform/common/leftovers.h"
 #include "platform/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/temporary_folder.h"
@@ -145,6 +146,29 @@ TEST(NameLocks, ALockRefusedForAnotherReasonThanAHolderReplacesTheFileAtOnce) {
   EXPECT_LT(seconds, 0.3);
   EXPECT_TRUE(reader.IsOpen());
   EXPECT_EQ(ReadFileBytes(name), "new");
+}
+
+// Where locks are refused (a network home), a copy's file beside a name may be another machine's
+// live one, whatever its process number says here: only one that no write has touched for a day is
+// swept. Where locks work, the lock tells, and an ended copy's file goes at once.
+TEST(NameLocks, WhereLocksAreRefusedOnlyALeftoverUntouchedForADayIsSwept) {
+  const test_support::TemporaryFolder temp;
+  const fs::path fresh = temp.Path() / platform::NewFileName(0x7ffffff0, 1);
+  const fs::path old = temp.Path() / platform::NewFileName(0x7ffffff0, 2);
+  WriteFileBytes(fresh, "being written");
+  WriteFileBytes(old, "left two days ago");
+  fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(48));
+  const std::string folder = test_support::GbkPath(temp.Path());
+
+  RefuseLocks refuse;
+  platform::StandBeneathFiles(&refuse);
+  platform::SweepLeftoversIn(folder.c_str());
+  platform::StandBeneathFiles(nullptr);
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(old));
+
+  platform::SweepLeftoversIn(folder.c_str());
+  EXPECT_FALSE(fs::exists(fresh));
 }
 
 }  // namespace

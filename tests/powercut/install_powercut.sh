@@ -2,8 +2,13 @@
 # A reinstallation over a different, flushed earlier one in a folder on the power-cut file system,
 # cut at every change it makes there (what was never flushed thrown away; unflushed names lost or
 # kept, both tried): after each, every member is the earlier file or the new one, byte for byte,
-# and a run after the cut installs everything and leaves nothing beside the members. With
-# --windows, install-once.exe under Wine (a prefix of the test's own) with the folder on drive Z:.
+# and a run after the cut installs everything and leaves nothing beside the members. A run that
+# said it installed, over an earlier installation or into folders it made, is then cut too: every
+# member is the new one. On Linux the temporary archive and the desktop's shortcut and launcher
+# are on that file system as well, and are whole after every cut. With --windows,
+# install-once.exe under Wine (a prefix of the test's own) with the folder on drive Z:; Windows
+# flushes no folder, so its successes are cut with the names kept (as NTFS keeps them, in its
+# log).
 #   install_powercut.sh [--windows WINE_RUN] INSTALL_ONCE POWERCUT_FS PAYLOAD_ARCHIVE
 set -euo pipefail
 export LC_ALL=C
@@ -36,6 +41,7 @@ members=(1.ec wke.dll Velomark1.511.exe)
 for member in "${members[@]}"; do unzip -p "$payload" "$member" >"$work/new/$member"; done
 
 if $windows; then
+  success_cut=keep-names
   state=$work/wine
   install_once() { "$wine_run" "$state" "$program" "Z:$1" >/dev/null 2>&1; }
   "$wine_run" "$state" 'C:\windows\system32\cmd.exe' /c exit 0 >/dev/null 2>&1  # the prefix
@@ -43,7 +49,12 @@ if $windows; then
   source "$(dirname "$(readlink -f "$0")")/../support/wine_server.sh"
   keep_wine_server "$state"
 else
+  success_cut=drop-names
   install_once() { "$program" "$1" >/dev/null; }
+  # The user's home (the desktop) and runtime folder (the temporary archive) on the mount.
+  export HOME=$mnt/home XDG_CONFIG_HOME=$mnt/home/.config XDG_RUNTIME_DIR=$mnt/runtime
+  desktop_files=("$HOME/Desktop/VelomarkV1.511.lnk" "$HOME/Desktop/VelomarkV1.511.bat"
+    "$XDG_RUNTIME_DIR/ifisfisjfisfjisajhduosajfiasj.tmp")
 fi
 
 cleanup() {
@@ -58,12 +69,38 @@ fail() {
   exit 1
 }
 operations() { sed -n 's/^ops //p' "$status"; }
+sync_names() { python3 "$(dirname "$0")/fs_calls.py" sync "$@"; }
+# Linux: the home's and runtime folder's levels on a fresh mount, flushed.
+make_home() {
+  $windows && return 0
+  mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  sync_names "$HOME/Desktop" "$HOME" "$XDG_RUNTIME_DIR" "$mnt"
+}
 
 # A complete installation, then an earlier one of other bytes in its place, all flushed.
 earlier() {
+  make_home
   install_once "$folder" || fail "the first installation failed"
   for member in "${members[@]}"; do printf 'the earlier %s' "$member" >"$folder/$member"; done
-  python3 "$(dirname "$0")/fs_calls.py" sync "${members[@]/#/$folder/}" "$folder" "$mnt"
+  sync_names "${members[@]/#/$folder/}" "$folder" "$mnt"
+  $windows || sync_names "${desktop_files[@]}" "$HOME/Desktop" "$XDG_RUNTIME_DIR"
+}
+
+# What the desktop and the temporary archive hold after an installation: the same bytes every
+# time, so an earlier one and a new one look alike, and any other is broken.
+keep_desktop() {
+  $windows && return 0
+  local file
+  mkdir -p "$work/desktop"
+  for file in "${desktop_files[@]}"; do cp "$file" "$work/desktop/"; done
+}
+check_desktop() {  # check_desktop WHEN
+  $windows && return 0
+  local file
+  for file in "${desktop_files[@]}"; do
+    cmp -s "$file" "$work/desktop/$(basename "$file")" || fail "$1: $(basename "$file") is not whole"
+  done
 }
 
 check() {  # check WHEN
@@ -78,6 +115,22 @@ check() {  # check WHEN
       new=$((new + 1))
     fi
   done
+  check_desktop "$1"
+}
+
+# The power cut right after a run that said it installed into FOLDER (what was never flushed
+# thrown away, and on Linux every name not flushed): every member is the new one.
+cut_after_success() {  # cut_after_success FOLDER WHEN
+  local member cuts
+  cuts=$(grep -c 'power cut' "$work/fs.log" || true)
+  printf 'cut %s\nresume\n' "$success_cut" >"$control"  # taken before the next look
+  for member in "${members[@]}"; do
+    cmp -s "$1/$member" "$work/new/$member" ||
+      fail "$2: $member was not the new one after a power cut"
+  done
+  [ "$(grep -c 'power cut' "$work/fs.log")" -gt "$cuts" ] && grep -qx 'state on' "$status" ||
+    fail "$2: the power was never cut"
+  check_desktop "$2"
 }
 
 # How many changes the earlier installation and the reinstallation make on the mount.
@@ -85,11 +138,14 @@ old=0 new=0
 start_fs
 earlier
 setup=$(operations)
+keep_desktop
 install_once "$folder" || fail "the reinstallation failed"
 total=$(operations)
 check "without a cut"
 reinstall=$((total - setup))
 [ "$reinstall" -gt 5 ] || fail "the reinstallation made only $reinstall changes"
+[ "$old" -eq 0 ] || fail "the reinstallation left an earlier member"
+cut_after_success "$folder" "a reinstallation that said it installed"
 
 # Every change, or where there are over 60 (each step is also cut in process by the fault test)
 # the first and last 12, where the files are made, placed and flushed, and 10 between.
@@ -139,6 +195,14 @@ for names in drop keep; do
     tried=$((tried + 1))
   done
 done
+
+# Into folders the run makes itself, two levels of them, on a fresh mount (its desktop files name
+# that folder).
+start_fs
+make_home
+install_once "$mnt/new/app" || fail "the installation into new folders failed"
+keep_desktop
+cut_after_success "$mnt/new/app" "an installation into new folders that said it installed"
 echo "cut at $(wc -w <<<"$steps") of $reinstall changes, names dropped and kept: $tried cuts;" \
   "members found earlier $cut_old, new $cut_new"
 [ "$uncut" -le $((tried / 10)) ] || fail "$uncut runs ended before their cut"
