@@ -34,34 +34,35 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_DESKTOP_DIR
 # STATE_DIR/locales from Debian's locale sources and found through LOCPATH.
 export LC_ALL=C.UTF-8
 
-# Runs where the shell's -e is ignored (after ||), so each step says itself when it fails.
+# Run in a shell of its own (make_prefix_or_say_why), where -e stops it at the first step that
+# fails: in this one, called after ||, -e would be ignored.
 make_prefix() {
-  rm -rf "$WINEPREFIX" "$HOME" || return 1
-  mkdir -p "$HOME/Desktop" || return 1
-  timeout -k 10 300 "$wine" wineboot -i || return 1
+  rm -rf "$WINEPREFIX" "$HOME"
+  mkdir -p "$HOME/Desktop"
+  timeout -k 10 300 "$wine" wineboot -i
   # A crash ends the program with its code instead of opening the crash dialog.
   timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
-    /t REG_DWORD /d 0 /f || return 1
+    /t REG_DWORD /d 0 /f
   # Windows without a window manager to manage them: otherwise each hide or destroy waits for one.
   timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
-    /t REG_SZ /d N /f || return 1
+    /t REG_SZ /d N /f
   # The fonts a Windows system has: Wine's own (Tahoma, Marlett for the caption buttons), a face
   # with Arial's metrics (Liberation Sans, found through the system) and Chinese glyphs linked to
   # the Latin faces, as Windows links them, so that Chinese texts show in either code page.
-  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   timeout -k 10 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun \
-    /t REG_SZ /d 'WenQuanYi Micro Hei' /f || return 1
+    /t REG_SZ /d 'WenQuanYi Micro Hei' /f
   local face
   for face in 'Liberation Sans' Arial; do
     timeout -k 10 60 "$wine" reg add \
       'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
-      /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f || return 1
+      /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f
   done
-  timeout -k 10 60 "$wineserver" -w || return 1
+  timeout -k 10 60 "$wineserver" -w
   # One start alone before the tests' own: two first starts of a new prefix at once (two suites
   # that ctest starts together) have hung each other until one was cut off.
-  timeout -k 10 120 "$wine" 'C:\windows\system32\cmd.exe' /c exit 0 || return 1
-  touch "$WINEPREFIX/.velomark-ready-2" || return 1
+  timeout -k 10 120 "$wine" 'C:\windows\system32\cmd.exe' /c exit 0
+  touch "$WINEPREFIX/.velomark-ready-2"
 }
 
 # LOCALE: language_COUNTRY.UTF-8
@@ -76,7 +77,8 @@ make_locale() {
 make_prefix_or_say_why() {
   local try
   for try in 1 2; do
-    make_prefix >"$state/prefix.log" 2>&1 && return 0
+    wine=$wine wineserver=$wineserver bash -euo pipefail -c "$(declare -f make_prefix); make_prefix" \
+      >"$state/prefix.log" 2>&1 && return 0
     timeout -k 5 30 "$wineserver" -k >/dev/null 2>&1 || true
     echo "wine-run.sh: making the Wine prefix failed (try $try):" >&2
     tail -n 30 "$state/prefix.log" >&2

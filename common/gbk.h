@@ -8,12 +8,9 @@
 // codes, which hold the characters GBK lacks, are one character too: a lead byte, a digit
 // (0x30-0x39), a lead byte and a digit; none of their bytes is '\' or '/'.
 
-constexpr bool IsGbkLeadByte(unsigned char byte) noexcept {
-  return byte >= 0x81 && byte <= 0xFE;
-}
-
-// The length of the character that starts at `at`: 4 for a four-byte code, 2 for a lead byte
-// followed by another byte, else 1 (a lead byte at the very end stands alone).
+// The length of the character that starts at `at` (the layer's own CodeLength, which the
+// conversions at its edge walk by too): 4 for a four-byte code, 2 for a lead byte followed by
+// another byte, else 1 (a lead byte at the very end stands alone).
 std::size_t GbkCharacterLength(std::string_view text, std::size_t at) noexcept;
 
 // Offset of the first byte of the last character, or npos for the empty text.

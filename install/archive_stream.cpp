@@ -47,6 +47,14 @@ ArchiveStream::ArchiveStream(platform::File& file) : file_(&file) {
   failed_ = size < 0;
 }
 
+ArchiveStream::ArchiveStream(std::span<const unsigned char> bytes)
+    : memory_(bytes), size_(bytes.size()) {}
+
+unsigned long ArchiveStream::ReadAt(std::uint64_t offset, void* out, unsigned long size) {
+  position_ = offset;
+  return Read(out, size);
+}
+
 unsigned long ArchiveStream::Read(void* out, unsigned long size) {
   auto* bytes = static_cast<unsigned char*>(out);
   unsigned long done = 0;

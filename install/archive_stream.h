@@ -19,17 +19,13 @@ class ArchiveStream {
   static constexpr int kSeekEnd = 2;
 
   explicit ArchiveStream(platform::File& file);
-  explicit ArchiveStream(std::span<const unsigned char> bytes)
-      : memory_(bytes), size_(bytes.size()) {}
+  explicit ArchiveStream(std::span<const unsigned char> bytes);
 
   // Up to `size` bytes from the current position on; fewer at the end of the file or on a
   // failed read.
   unsigned long Read(void* out, unsigned long size);
   // `size` bytes from archive offset `offset`, fewer at the end of the file.
-  unsigned long ReadAt(std::uint64_t offset, void* out, unsigned long size) {
-    position_ = offset;
-    return Read(out, size);
-  }
+  unsigned long ReadAt(std::uint64_t offset, void* out, unsigned long size);
   long Seek(std::uint64_t offset, int origin);
   std::uint64_t Tell() const { return position_; }
   bool Failed() const { return failed_; }

@@ -17,18 +17,6 @@
 // console, say) takes for it.
 namespace platform {
 
-// How many bytes the code that starts at `at` takes: four for lead, digit, lead, digit (a lead
-// byte is 81-FE, a digit 30-39), two for any other lead byte with a byte after it, else one.
-// Whether the code stands for a character is not asked.
-inline std::size_t CodeLength(std::string_view bytes, std::size_t at) {
-  const auto byte = [bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const auto lead = [&byte](std::size_t i) { return byte(i) >= 0x81 && byte(i) <= 0xFE; };
-  const auto digit = [&byte](std::size_t i) { return byte(i) >= 0x30 && byte(i) <= 0x39; };
-  if (!lead(at) || at + 1 >= bytes.size()) return 1;
-  const bool four = at + 3 < bytes.size() && digit(at + 1) && lead(at + 2) && digit(at + 3);
-  return four ? 4 : 2;
-}
-
 // The Unicode characters of the bytes, or nothing when a byte sequence stands for none.
 std::optional<std::u32string> DecodeGb18030(std::string_view bytes);
 

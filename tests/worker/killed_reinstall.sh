@@ -79,10 +79,14 @@ all_new() {
 }
 
 # Ends the process and what it started, the deepest first: under Wine the Windows process is the
-# last of a few.
+# last of a few. On Linux the program starts nothing, and it is ended at once: looking for
+# children first (pgrep, about 12 ms) would put every kill that much after its moment, and the
+# last of them past the end of a run of about 60 ms.
 kill_tree() {
   local child
-  for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+  if $windows; then
+    for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+  fi
   kill -KILL "$1" 2>/dev/null || true
 }
 
