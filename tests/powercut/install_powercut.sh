@@ -69,7 +69,8 @@ fail() {
   exit 1
 }
 operations() { sed -n 's/^ops //p' "$status"; }
-sync_names() { python3 "$(dirname "$0")/fs_calls.py" sync "$@"; }
+# fsync of each file and folder (coreutils opens a folder read-only for it).
+sync_names() { sync -- "$@"; }
 # Linux: the home's and runtime folder's levels on a fresh mount, flushed.
 make_home() {
   $windows && return 0
@@ -198,13 +199,47 @@ done
 
 # Into folders the run makes itself, two levels of them, on a fresh mount (its desktop files name
 # that folder).
+fresh=$mnt/new/app
 start_fs
 make_home
-install_once "$mnt/new/app" || fail "the installation into new folders failed"
+base=$(operations)
+install_once "$fresh" || fail "the installation into new folders failed"
+first=$(($(operations) - base))
 keep_desktop
-cut_after_success "$mnt/new/app" "an installation into new folders that said it installed"
+cut_after_success "$fresh" "an installation into new folders that said it installed"
+
+# The same installation cut at 12 changes spread over it, names not flushed dropped: each member
+# is missing or the new one, and a run after it installs everything and leaves nothing beside.
+fresh_tried=0 fresh_new=0
+for step in $(seq 1 $(((first + 11) / 12)) "$first"); do
+  start_fs --cut-at $((base + step)) --names drop
+  make_home
+  [ "$(operations)" -eq "$base" ] || fail "the home's folders made another count of changes"
+  if install_once "$fresh" 2>/dev/null; then
+    grep -qx 'state off' "$status" || { uncut=$((uncut + 1)) && continue; }
+    $windows || fail "an installation into new folders cut at $step succeeded"
+  fi
+  printf 'resume\n' >"$control"
+  for member in "${members[@]}"; do
+    [ -e "$fresh/$member" ] || continue
+    cmp -s "$fresh/$member" "$work/new/$member" ||
+      fail "cut at change $step of $first into new folders: $member is not the new one"
+    fresh_new=$((fresh_new + 1))
+  done
+  install_once "$fresh" || fail "the run after a cut at $step into new folders failed"
+  for member in "${members[@]}"; do
+    cmp -s "$fresh/$member" "$work/new/$member" ||
+      fail "the run after a cut at $step into new folders: $member is not the new one"
+  done
+  [ "$(find "$fresh" -mindepth 1 | wc -l)" -eq "${#members[@]}" ] ||
+    fail "the run after a cut at $step into new folders left: $(ls -a "$fresh")"
+  fresh_tried=$((fresh_tried + 1))
+done
+echo "an installation into new folders cut at $fresh_tried of $first changes;" \
+  "members found new $fresh_new"
+[ "$fresh_new" -gt 0 ] || fail "no cut into new folders fell after a member was placed"
 echo "cut at $(wc -w <<<"$steps") of $reinstall changes, names dropped and kept: $tried cuts;" \
   "members found earlier $cut_old, new $cut_new"
-[ "$uncut" -le $((tried / 10)) ] || fail "$uncut runs ended before their cut"
+[ "$uncut" -le $(((tried + fresh_tried) / 10)) ] || fail "$uncut runs ended before their cut"
 [ "$cut_old" -gt 0 ] && [ "$cut_new" -gt 0 ] || fail "no cut fell between the first member and the last"
 echo "1 passed, 0 failed"
