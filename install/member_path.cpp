@@ -15,9 +15,15 @@ bool LeadsUpward(std::string_view level) {
   return dots_and_spaces && std::count(level.begin(), level.end(), '.') >= 2;
 }
 
+// The superscript digits, which Windows counts as digits after COM and LPT: GB18030's four-byte
+// codes of U+00B9, U+00B2 and U+00B3 (GBK has none of them).
+bool IsSuperscriptDigit(std::string_view code) {
+  return code == "\x81\x30\x86\x31" || code == "\x81\x30\x85\x35" || code == "\x81\x30\x85\x36";
+}
+
 // A name Windows reads as a device, whatever the extension: CON, PRN, AUX, NUL, CONIN$, CONOUT$,
-// COM1 to COM9, LPT1 to LPT9, in any case. The Windows file layer refuses the same names, so an
-// archive gives one result on every system.
+// COM1 to COM9 and LPT1 to LPT9 (the digit also a superscript ¹, ² or ³), in any case. The
+// Windows file layer refuses the same names, so an archive gives one result on every system.
 bool IsDeviceName(std::string_view level) {
   std::string_view base = level.substr(0, level.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
@@ -29,17 +35,32 @@ bool IsDeviceName(std::string_view level) {
       upper == "CONOUT$") {
     return true;
   }
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-         upper[3] >= '1' && upper[3] <= '9';
+  if (!upper.starts_with("COM") && !upper.starts_with("LPT")) return false;
+  const std::string_view digit = std::string_view(upper).substr(3);
+  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || IsSuperscriptDigit(digit);
+}
+
+// A character Windows never allows in a name: < > " | ? * and the control characters 1 to 31
+// (NUL and ':' are refused on their own). Only a character's first byte is looked at: '|' may be
+// the second byte of a GBK character.
+bool HoldsAForbiddenCharacter(std::string_view level) {
+  for (std::size_t at = 0; at < level.size(); at += GbkCharacterLength(level, at)) {
+    const auto c = static_cast<unsigned char>(level[at]);
+    if (c < 0x20 ||
+        std::string_view("<>\"|?*").find(static_cast<char>(c)) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // A level that Windows would not store under its own name: a device, a level with ':' (a stream
-// or a drive), or one ending in a dot or a space, which Windows trims away. "." stays: it is the
-// folder itself.
+// or a drive) or with a character Windows forbids, or one ending in a dot or a space, which
+// Windows trims away. "." stays: it is the folder itself.
 bool IsRefusedOnWindows(std::string_view level) {
   if (level.empty() || level == ".") return false;
-  return IsDeviceName(level) || level.find(':') != std::string_view::npos || level.back() == '.' ||
-         level.back() == ' ';
+  return IsDeviceName(level) || level.find(':') != std::string_view::npos ||
+         HoldsAForbiddenCharacter(level) || level.back() == '.' || level.back() == ' ';
 }
 
 // Whether a level may stand in a member's name: not upward, and stored as named on every system.

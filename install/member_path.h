@@ -14,9 +14,11 @@ std::optional<std::string> RootFolder(std::string_view destination);
 // has on every system. Refused: a name that starts with a separator or a drive ("C:"), that holds
 // a NUL byte, or that has a level made of dots and spaces with two dots or more ("..", and "...",
 // ". ." which Windows reads as ".."); a level that Windows reads as a device (CON, PRN, AUX, NUL,
-// CONIN$, CONOUT$, COM1-9, LPT1-9, with or without an extension), that holds ':' (a stream or a
-// drive), or that ends in a dot or a space (which Windows trims). Separators are found GBK-aware,
-// as the file system will find them.
+// CONIN$, CONOUT$, COM1-9, LPT1-9 and COM or LPT with a superscript ¹ ² ³, with or without an
+// extension), that holds ':' (a stream or a drive) or a character Windows forbids in a name
+// (< > " | ? * and the control characters), or that ends in a dot or a space (which Windows
+// trims). The rule is Windows' on every system, so that an archive installs on Linux only where it
+// installs on Windows. Characters are found GBK-aware, as the file system will find them.
 bool IsSafeMemberName(std::string_view name);
 
 // The output path of a member: the root folder, then the name with every '/' turned into '\'.
