@@ -15,9 +15,12 @@ std::uint32_t ReadLittle(std::span<const unsigned char> bytes, std::size_t at, i
 }
 
 // The block's data: flags, then a 32-bit Unix time for each of bits 0 (last write), 1 (last
-// access) and 2 (creation) that is set, as far as the data holds them. The times are read as
-// unsigned, which covers 1970 to 2106.
-void ApplyExtendedTimestamp(std::span<const unsigned char> data, platform::FileTimes& times) {
+// access) and 2 (creation) that is set, as far as the data holds them. The times are signed, as
+// the ZIP application note and the publisher's packer have them (1901 to 2038); a time with the
+// sign bit set is read unsigned (2038 to 2106) only when the member's MS-DOS time, which writers
+// keep beside it, is itself past January 2038, as Info-ZIP reads them.
+void ApplyExtendedTimestamp(std::span<const unsigned char> data, bool past_2038,
+                            platform::FileTimes& times) {
   if (data.empty()) return;
   const std::array<platform::FileTime*, 3> targets = {&times.last_write, &times.last_access,
                                                       &times.creation};
@@ -25,7 +28,10 @@ void ApplyExtendedTimestamp(std::span<const unsigned char> data, platform::FileT
   for (std::size_t bit = 0; bit < targets.size(); ++bit) {
     if ((data[0] & (1u << bit)) == 0) continue;
     if (at + 4 > data.size()) return;
-    *targets[bit] = platform::UnixTimeToFileTime(ReadLittle(data, at, 4));
+    const std::uint32_t value = ReadLittle(data, at, 4);
+    const std::int64_t seconds =
+        past_2038 ? std::int64_t{value} : std::int64_t{static_cast<std::int32_t>(value)};
+    *targets[bit] = platform::UnixTimeToFileTime(seconds);
     at += 4;
   }
 }
@@ -47,7 +53,10 @@ platform::FileTimes MemberTimes(std::uint32_t dos_date_time,
     if (tag == kExtendedTimestampTag) {
       const std::size_t data_start = at + 4;
       const std::size_t available = std::min(size, local_extra.size() - data_start);
-      ApplyExtendedTimestamp(local_extra.subspan(data_start, available), times);
+      // 2038-01-19, the first day a signed 32-bit time can't hold, as an MS-DOS date.
+      constexpr std::uint32_t kDosDate2038 = (2038 - 1980) << 9 | 1 << 5 | 19;
+      ApplyExtendedTimestamp(local_extra.subspan(data_start, available),
+                             (dos_date_time >> 16) >= kDosDate2038, times);
       break;
     }
     at += 4 + size;

@@ -76,6 +76,30 @@ TEST(MemberTimes, ExtendedTimestampBlockTable) {
   }
 }
 
+// Extended times are signed (before 1970 as the packer writes them); a time with the sign bit set
+// is read past 2038 only when the member's MS-DOS time says so.
+TEST(MemberTimes, ExtendedTimesBefore1970AndPast2038) {
+  const struct {
+    const char* label;
+    std::uint32_t dos;
+    std::uint32_t stored;
+    std::int64_t read;
+  } cases[] = {
+      {"1969-12-31, MS-DOS time at its earliest", DosDateTime(1980, 1, 1, 0, 0, 0),
+       static_cast<std::uint32_t>(-86400), -86400},
+      {"1901-12-14, the earliest", DosDateTime(1980, 1, 1, 0, 0, 0), 0x80000000u, -2147483648LL},
+      {"2038-01-19 03:14:08, the first past signed", DosDateTime(2038, 1, 19, 3, 14, 8),
+       0x80000000u, 2147483648LL},
+      {"2100-01-01", DosDateTime(2100, 1, 1, 0, 0, 0), 4102444800u, 4102444800LL},
+      {"2038-01-18, still signed", DosDateTime(2038, 1, 18, 0, 0, 0), 2147385600u, 2147385600LL},
+  };
+  for (const auto& c : cases) {
+    const std::uint32_t stored[] = {c.stored};
+    const auto extra = Bytes(zip_writer::ExtendedTimestampBlock(1, stored));
+    EXPECT_EQ(MemberTimes(c.dos, extra).last_write, UnixTimeToFileTime(c.read)) << c.label;
+  }
+}
+
 TEST(FileTime, DosConversionAndBack) {
   using platform::DosDateTimeToFileTime;
   EXPECT_EQ(DosDateTimeToFileTime(zip_writer::DosDate(1980, 1, 1), 0),
