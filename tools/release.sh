@@ -4,6 +4,10 @@
 #
 #   release.sh [--payload PATH] [DIST_DIR]    DIST_DIR is dist/ unless given
 #
+# DIST_DIR must be a folder that holds nothing but releases (or nothing yet): an application's
+# folder or archive named without --payload is refused, as is an empty --payload. The closing
+# summary names the payload the program carries: its source, members, bytes and SHA-256.
+#
 # --payload PATH embeds the publisher's build of the application, a ZIP archive or a folder (made
 # into an archive), checked before anything is built (tools/payload.sh); without it, the generated
 # stand-in. A refused payload leaves no release. The checking tool is built in build/ (the default
@@ -22,17 +26,25 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
+say() { printf 'release: %s\n' "$*" >&2; }
 payload=
+payload_given=false
 positional=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --payload)
-      payload=${2:?"release: --payload needs a ZIP archive or a folder"}
-      shift 2
+    --payload | --payload=*)
+      if [ "$1" = --payload ]; then
+        payload=${2:-}
+        shift $(($# > 1 ? 2 : 1))
+      else
+        payload=${1#--payload=}
+        shift
+      fi
+      payload_given=true
       ;;
-    --payload=*)
-      payload=${1#--payload=}
-      shift
+    -*)
+      say "unknown option $1 (usage: ./dev release [--payload PATH] [DIST_DIR])"
+      exit 2
       ;;
     *)
       positional+=("$1")
@@ -40,10 +52,33 @@ while [ $# -gt 0 ]; do
       ;;
   esac
 done
+# An empty --payload would make a release of the stand-in without a word.
+if $payload_given && [ -z "$payload" ]; then
+  say "--payload needs a ZIP archive or a folder: no release was made"
+  exit 2
+fi
+if [ ${#positional[@]} -gt 1 ]; then
+  say "one output folder only, not: ${positional[*]}"
+  exit 2
+fi
+# The output folder holds releases only: a folder or archive of the application given without
+# --payload (its files would be removed, and the stand-in shipped) is refused.
+if [ ${#positional[@]} -eq 1 ]; then
+  out=${positional[0]}
+  if [ -e "$out" ] && [ ! -d "$out" ]; then
+    say "$out is a file, not an output folder: did you mean --payload $out? No release was made"
+    exit 2
+  fi
+  if [ -d "$out" ] &&
+    [ -n "$(find "$out" -mindepth 1 -maxdepth 1 ! -name velomark-setup.exe ! -name SHA256SUMS \
+      ! -name .velomark-setup.exe.part ! -name .SHA256SUMS.part -print -quit)" ]; then
+    say "$out holds other files than a release: did you mean --payload $out? No release was made"
+    exit 2
+  fi
+fi
 dist=$(realpath -m "${positional[0]:-$root/dist}")
 [ -z "$payload" ] || payload=$(realpath -m "$payload")
 build=${VELOMARK_RELEASE_BUILD_DIR:-$root/build-dist}
-say() { printf 'release: %s\n' "$*" >&2; }
 
 # The earlier release goes first, so that nothing of it is left beside a failed run's nothing.
 if ! rm -f "$dist/velomark-setup.exe" "$dist/SHA256SUMS" 2>/dev/null; then
@@ -121,4 +156,9 @@ say "made $dist/velomark-setup.exe ($(stat -c %s "$dist/velomark-setup.exe") byt
 say "  commit $(git -C "$root" rev-parse HEAD 2>/dev/null || echo unknown), SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
 say "  $(x86_64-w64-mingw32-gcc-posix --version | head -n 1); $(x86_64-w64-mingw32-ld --version | head -n 1)"
 say "  libraries from $(cd "$build/deps/sources" && find . -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort | tr '\n' ' ')"
+# What it carries, so that a release of the stand-in is never taken for the application's.
+carried=$build/resources/payload.zip
+[ -z "$payload" ] || carried=$build/payload/payload.zip
+say "  payload: ${payload:-the generated stand-in (no --payload)}: $(unzip -Z1 "$carried" | wc -l)" \
+  "members, $(stat -c %s "$carried") bytes, SHA-256 $(sha256sum "$carried" | cut -d' ' -f1)"
 cat "$dist/SHA256SUMS"

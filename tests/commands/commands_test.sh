@@ -3,7 +3,8 @@
 # form, so that none breaks unseen:
 #   commands_test.sh linux SOURCE_DIR     ./dev run, ./dev demo (the Linux pages), ./dev bench (one
 #                                         round of the Linux benchmarks), ./dev check-payload,
-#                                         ./dev release refusing a bad payload
+#                                         ./dev release refusing a bad payload, an
+#                                         application's folder as its output, an empty --payload
 #   commands_test.sh windows SOURCE_DIR   ./dev win, ./dev demo (the Windows pages), ./dev bench
 #                                         (one round of the Windows benchmark)
 # Each works on the builds that ./dev test has just made (build/, build-mingw/), which the commands
@@ -113,6 +114,15 @@ linux() {
     eval '! VELOMARK_RELEASE_BUILD_DIR="$work/build-dist" ./dev release --payload "$work/empty" \
             "$work/dist" >"$work/release.out" 2>&1 &&
           grep -q "no release was made" "$work/release.out" && [ -z "$(ls -A "$work/dist")" ]'
+  # The option forgotten: the application's folder is no output folder, and stays as it was.
+  check "./dev release FOLDER (without --payload) refuses the application's folder" \
+    eval '! ./dev release "$work/sample" >"$work/release-folder.out" 2>&1 &&
+          grep -q "did you mean --payload" "$work/release-folder.out" &&
+          [ -e "$work/sample/Velomark1.511.exe" ] && [ ! -e "$work/sample/velomark-setup.exe" ]'
+  check "./dev release --payload= (empty) refuses and makes nothing" \
+    eval '! VELOMARK_RELEASE_BUILD_DIR="$work/build-dist" ./dev release --payload= "$work/dist" \
+            >"$work/release-empty.out" 2>&1 &&
+          grep -q "no release was made" "$work/release-empty.out" && [ -z "$(ls -A "$work/dist")" ]'
 }
 
 windows() {
