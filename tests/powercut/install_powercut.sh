@@ -208,11 +208,12 @@ first=$(($(operations) - base))
 keep_desktop
 cut_after_success "$fresh" "an installation into new folders that said it installed"
 
-# The same installation cut at 12 changes spread over it, names not flushed dropped: each member
-# is missing or the new one, and a run after it installs everything and leaves nothing beside.
+# The same installation cut at 12 changes spread over it, names not flushed dropped on Linux and
+# kept under Wine, as for a success: each member is missing or the new one, and a run after it
+# installs everything and leaves nothing beside.
 fresh_tried=0 fresh_new=0
 for step in $(seq 1 $(((first + 11) / 12)) "$first"); do
-  start_fs --cut-at $((base + step)) --names drop
+  start_fs --cut-at $((base + step)) --names "${success_cut%-names}"
   make_home
   [ "$(operations)" -eq "$base" ] || fail "the home's folders made another count of changes"
   if install_once "$fresh" 2>/dev/null; then
