@@ -55,12 +55,11 @@ void ShowProgress(int position) {
 // without this one a run that left a large leftover on a nearly full volume would make every
 // later run refuse for want of room. What the sweep can't remove (a live copy's file) stays
 // counted as taken.
-void SweepLeftoversOfEndedCopies(const std::set<std::string>& member_folders) {
-  for (const int special : {kTemporaryFolder, kDesktopFolder}) {
-    Text folder = GetSpecialFolder(special);
-    if (!folder.IsNull()) platform::SweepLeftoversIn(folder.Get());
-    ReleaseText(folder);
-  }
+void SweepLeftoversOfEndedCopies(TextPiece temporary, const std::set<std::string>& member_folders) {
+  if (temporary.Get() != nullptr) platform::SweepLeftoversIn(temporary.Get());
+  Text desktop = GetSpecialFolder(kDesktopFolder);
+  if (!desktop.IsNull()) platform::SweepLeftoversIn(desktop.Get());
+  ReleaseText(desktop);
   for (const std::string& folder : member_folders) platform::SweepLeftoversIn(folder.c_str());
 }
 
@@ -87,9 +86,9 @@ bool EnoughRoom(TextPiece archive) {
   };
   const std::optional<std::uint64_t> unpacked =
       reader.IsOpen() ? reader.UnpackedSize(member_growth) : std::nullopt;
-  if (unpacked) SweepLeftoversOfEndedCopies(member_folders);
-
   Text temporary = GetSpecialFolder(kTemporaryFolder);
+  if (unpacked) SweepLeftoversOfEndedCopies(temporary, member_folders);
+
   const bool fits =
       unpacked.has_value() &&  // an archive whose directory can't be read can't be installed
       HasRoomFor({{temporary, GrowthOfReplacing(archive.Get(), payload.Length()),

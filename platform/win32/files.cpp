@@ -202,15 +202,15 @@ bool NewFile::FlushFolder(const std::string&) {
   return true;
 }
 
-// An existing name is never opened: a new empty file is made beside it, written through its own
-// handle, and takes the name by that handle once it is whole (so a link at the name is replaced,
-// never followed, and nothing put at the name meanwhile is written instead).
 void SweepLeftoversIn(const char* folder) {
   const auto full = FullTarget(folder);
   if (!full || full->empty()) return;
   win32::SweepLeftovers(full->ends_with(L'\\') ? *full : *full + L'\\', true);
 }
 
+// An existing name is never opened: a new empty file is made beside it, written through its own
+// handle, and takes the name by that handle once it is whole (so a link at the name is replaced,
+// never followed, and nothing put at the name meanwhile is written instead).
 NewFile CreateAlways(const char* path, std::uint32_t attributes) {
   const auto full = FullTarget(path);
   if (!full) return NewFile();
