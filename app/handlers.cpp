@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/install_worker.h"
 #include "app/setup_window.h"
+#include "common/product_names.h"
 #include "common/special_folder.h"
 #include "platform/files.h"
 #include "platform/lifecycle.h"
@@ -21,11 +22,11 @@ void AdvancePage() {
 void OnNextClicked() {
   AdvancePage();
   ReleaseText(VersionText);
-  VersionText = Text::Literal("1.511");
+  VersionText = Text::Literal(kProductVersion);
   // Without the application-data folder there is no default: the name alone would be a folder
   // beside the setup program. The edit box stays empty for the user to fill.
   Text folder = GetSpecialFolder(kApplicationDataFolder);
-  Text default_folder = folder.IsNull() ? Text() : ConcatText({folder, "Velomark", VersionText});
+  Text default_folder = folder.IsNull() ? Text() : ConcatText({folder, kProductName, VersionText});
   ReleaseText(folder);
   ReleaseText(InstallDir);
   InstallDir = std::move(default_folder);
@@ -36,7 +37,7 @@ void OnNextClicked() {
 }
 
 void OnBrowseClicked() {
-  Text proposed = ConcatText({"Velomark", VersionText});
+  Text proposed = ConcatText({kProductName, VersionText});
   WriteProperty(SetupWindow, 通用对话框1, platform::kDialogFileName, proposed);
   ReleaseText(proposed);
   // A cancelled dialog changes nothing: no folder is made and the edit box keeps its text.

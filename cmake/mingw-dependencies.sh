@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libraries of the Windows program for the mingw-w64 target from Debian's own source
-# packages: zlib, minizip and libpng (fetched with `apt-get source` through a private
-# apt configuration, so /etc/apt is left alone) and GoogleTest (from the googletest package's
-# /usr/src/googletest). Everything lands in DEPS_DIR: the sources, their builds and one install
+# packages: zlib and libpng (debian-source.sh) and GoogleTest (from the googletest package's
+# /usr/src/googletest). Minizip is built by CMake from its patched source, on every system
+# (Minizip.cmake). Everything lands in DEPS_DIR: the sources, their builds and one install
 # prefix. A library already built there is not built again.
 #
 #   mingw-dependencies.sh DEPS_DIR TOOLCHAIN_FILE [C_FLAGS]
@@ -29,42 +29,8 @@ say() { printf 'mingw-dependencies: %s\n' "$*" >&2; }
 built() { [ -e "$prefix/.built-$1" ]; }
 mark_built() { touch "$prefix/.built-$1"; }
 
-# A sources list of its own with one deb-src entry, Debian's main archive for this release; its
-# lists and downloads stay under DEPS_DIR/apt.
-private_apt() {
-  local apt="$deps/apt" codename
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:?}")
-  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
-  cat >"$apt/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $codename main
-EOF
-  cat >"$apt/apt.conf" <<EOF
-Dir::Etc::SourceList "$apt/sources.list";
-Dir::Etc::SourceParts "$apt/sources.list.d";
-Dir::State::Lists "$apt/lists";
-Dir::Cache "$apt/cache";
-APT::Sandbox::User "$(id -un)";
-EOF
-  export APT_CONFIG="$apt/apt.conf"
-  if [ ! -e "$apt/lists/.updated" ]; then
-    apt-get update -qq
-    touch "$apt/lists/.updated"
-  fi
-}
-
-# Unpacks Debian's source package NAME (its patches applied) under the sources folder, once;
-# prints the unpacked folder.
-debian_source() {
-  local name=$1 folder
-  folder=$(find "$sources" -mindepth 1 -maxdepth 1 -type d -name "$name-*" | head -n 1)
-  if [ -z "$folder" ]; then
-    [ -n "${APT_CONFIG:-}" ] || private_apt
-    (cd "$sources" && apt-get source -qq "$name" >>"$deps/apt/source.log" 2>&1)
-    folder=$(find "$sources" -mindepth 1 -maxdepth 1 -type d -name "$name-*" | head -n 1)
-  fi
-  [ -n "$folder" ] || { say "no source of $name"; exit 1; }
-  echo "$folder"
-}
+# shellcheck source=cmake/debian-source.sh
+. "$here/debian-source.sh"
 
 build_zlib() {
   built zlib && return
@@ -77,32 +43,6 @@ build_zlib() {
     sed -i 's/ -DHAVE_HIDDEN//' Makefile &&
     make -s -j"$jobs" libz.a >/dev/null && make -s install >/dev/null)
   mark_built zlib
-}
-
-# Debian's minizip is the unzip and zip code of zlib's contrib folder with an automake file that
-# needs autoreconf; the library is its five sources, built here the same way.
-build_minizip() {
-  built minizip && return
-  local source work="$deps/build/minizip" version
-  source=$(debian_source minizip)
-  version=$(basename "$source")
-  version=${version#minizip-}
-  say "minizip from $(basename "$source")"
-  mkdir -p "$work" "$prefix/include/minizip"
-  local file
-  for file in ioapi.c mztools.c unzip.c zip.c iowin32.c; do
-    # shellcheck disable=SC2086  # the flags are words
-    $host-gcc ${CFLAGS:--O2} -I"$prefix/include" -c "$source/$file" -o "$work/${file%.c}.o"
-  done
-  rm -f "$work/libminizip.a"
-  $AR rcs "$work/libminizip.a" "$work"/*.o
-  install -m 644 "$work/libminizip.a" "$prefix/lib/"
-  install -m 644 "$source"/{crypt.h,ioapi.h,mztools.h,unzip.h,zip.h,iowin32.h} \
-    "$prefix/include/minizip/"
-  sed -e "s|@prefix@|$prefix|; s|@exec_prefix@|\${prefix}|; s|@libdir@|\${prefix}/lib|" \
-    -e "s|@includedir@|\${prefix}/include|; s|@PACKAGE_VERSION@|$version|" \
-    "$source/minizip.pc.in" >"$prefix/lib/pkgconfig/minizip.pc"
-  mark_built minizip
 }
 
 build_libpng() {
@@ -137,6 +77,5 @@ build_googletest() {
 }
 
 build_zlib
-build_minizip
 build_libpng
 build_googletest

@@ -4,11 +4,13 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "install/archive_stream.h"
 #include "install/minizip_handle.h"
 #include "install/raw_inflater.h"
+#include "platform/text_codec.h"
 
 // The archive's walk: opening it over a stream, the central directory member by member.
 ArchiveReader::ArchiveReader(platform::File& file)
@@ -52,15 +54,11 @@ std::optional<std::uint64_t> ArchiveReader::UnpackedSize(const MemberGrowth& gro
   std::array<char, 1024> name{};
   Step step = First();
   for (; step == Step::kMember; step = Next()) {
-    unz_file_info64 record{};
-    if (unzGetCurrentFileInfo64(MinizipHandle(handle_), &record, name.data(), name.size(), nullptr,
-                                0, nullptr, 0) != UNZ_OK) {
-      return std::nullopt;
-    }
-    const std::string_view name_read(name.data(),
-                                     std::min<std::size_t>(record.size_filename, name.size()));
+    MemberInfo info;
+    std::string_view name_read;
+    if (!CurrentInfo(info, name, name_read)) return std::nullopt;
     const std::uint64_t size =
-        growth ? growth(name_read, record.uncompressed_size) : record.uncompressed_size;
+        growth ? growth(name_read, info.uncompressed_size) : info.uncompressed_size;
     if (size > std::numeric_limits<std::uint64_t>::max() - total) return std::nullopt;
     total += size;
   }
@@ -90,7 +88,27 @@ bool ArchiveReader::CurrentInfo(MemberInfo& info, std::span<char> name,
   info.compressed_size = record.compressed_size;
   info.uncompressed_size = record.uncompressed_size;
   info.name_length = record.size_filename;
+  info.name_is_text = true;
   name_read =
       std::string_view(name.data(), std::min<std::size_t>(record.size_filename, name.size()));
+  if ((info.flags & kUtf8NameFlag) == 0) return true;
+
+  // A name flagged UTF-8 becomes the program's text: read whole, however long, then converted.
+  std::string utf8(record.size_filename, '\0');
+  if (record.size_filename > name.size() &&
+      unzGetCurrentFileInfo64(MinizipHandle(handle_), nullptr, utf8.data(), utf8.size(), nullptr, 0,
+                              nullptr, 0) != UNZ_OK) {
+    return false;
+  }
+  if (record.size_filename <= name.size()) utf8.assign(name_read);
+  const std::optional<std::string> gbk = platform::Utf8ToGbk(utf8);
+  if (!gbk) {
+    info.name_is_text = false;
+    return true;
+  }
+  info.name_length = gbk->size();
+  const std::size_t kept = std::min(gbk->size(), name.size());
+  std::copy_n(gbk->begin(), kept, name.begin());
+  name_read = std::string_view(name.data(), kept);
   return true;
 }

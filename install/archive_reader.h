@@ -30,10 +30,14 @@ struct MemberInfo {
   std::uint32_t crc = 0;
   std::uint64_t compressed_size = 0;
   std::uint64_t uncompressed_size = 0;
-  std::size_t name_length = 0;  // the stored length, which may exceed the name read
+  std::size_t name_length = 0;  // the name's length in GBK, which may exceed the name read
+  // False for a name flagged UTF-8 whose bytes are no UTF-8: the name read is then those bytes.
+  bool name_is_text = true;
 };
 
 inline constexpr std::uint32_t kMethodStored = 0;
+// The language encoding flag: the member's name is UTF-8, not the archive maker's code page.
+inline constexpr std::uint32_t kUtf8NameFlag = 0x0800;
 // General-purpose flags that mark a member encrypted: traditional and strong encryption.
 inline constexpr std::uint32_t kEncryptedFlags = 0x0001 | 0x0040;
 inline constexpr std::uint32_t kMethodDeflated = 8;
@@ -68,8 +72,8 @@ class ArchiveReader {
   using MemberGrowth = std::function<std::uint64_t(std::string_view name, std::uint64_t size)>;
   std::optional<std::uint64_t> UnpackedSize(const MemberGrowth& growth = nullptr);
 
-  // The current member's central record and its name (at most `name.size()` bytes of it); false
-  // when the record can't be read again.
+  // The current member's central record and its name in the program's GBK (at most `name.size()`
+  // bytes of it; a name flagged UTF-8 is converted); false when the record can't be read again.
   bool CurrentInfo(MemberInfo& info, std::span<char> name, std::string_view& name_read);
 
   // The data of the current member, described by `info`; open while the object lives.

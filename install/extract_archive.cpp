@@ -49,7 +49,7 @@ bool ExtractMember(ArchiveReader& reader, const std::string& root, Buffers& buff
   MemberInfo info;
   std::string_view name;
   if (!reader.CurrentInfo(info, buffers.name, name)) return false;
-  if (info.name_length > kMaxPathBytes) return false;
+  if (!info.name_is_text || info.name_length > kMaxPathBytes) return false;
   if ((info.flags & kEncryptedFlags) != 0) return false;
   if (info.method != kMethodStored && info.method != kMethodDeflated) return false;
 

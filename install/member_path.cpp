@@ -40,32 +40,47 @@ bool IsDeviceName(std::string_view level) {
   return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || IsSuperscriptDigit(digit);
 }
 
-// A character Windows never allows in a name: < > " | ? * and the control characters 1 to 31
-// (NUL and ':' are refused on their own). Only a character's first byte is looked at: '|' may be
-// the second byte of a GBK character.
+// A character Windows never allows in a name: < > " | ? *, ':' and the control characters. Only
+// a character's first byte is looked at: '|' may be the second byte of a GBK character.
 bool HoldsAForbiddenCharacter(std::string_view level) {
   for (std::size_t at = 0; at < level.size(); at += GbkCharacterLength(level, at)) {
     const auto c = static_cast<unsigned char>(level[at]);
     if (c < 0x20 ||
-        std::string_view("<>\"|?*").find(static_cast<char>(c)) != std::string_view::npos) {
+        std::string_view("<>\"|?*:").find(static_cast<char>(c)) != std::string_view::npos) {
       return true;
     }
   }
   return false;
 }
 
-// A level that Windows would not store under its own name: a device, a level with ':' (a stream
-// or a drive) or with a character Windows forbids, or one ending in a dot or a space, which
-// Windows trims away. "." stays: it is the folder itself.
-bool IsRefusedOnWindows(std::string_view level) {
-  if (level.empty() || level == ".") return false;
-  return IsDeviceName(level) || level.find(':') != std::string_view::npos ||
-         HoldsAForbiddenCharacter(level) || level.back() == '.' || level.back() == ' ';
+// Whether every byte above ASCII belongs to a whole code: 0x80 (the euro sign, as in code page
+// 936), a lead byte 81-FE with a byte 40-7E or 80-FE after it, or GB18030's four-byte form.
+bool IsWellFormed(std::string_view name) {
+  const auto byte = [name](std::size_t at) { return static_cast<unsigned char>(name[at]); };
+  for (std::size_t at = 0; at < name.size();) {
+    const unsigned char first = byte(at);
+    if (first <= 0x80) {
+      at += 1;
+      continue;
+    }
+    if (first == 0xFF || at + 1 >= name.size()) return false;
+    const std::size_t length = GbkCharacterLength(name, at);
+    const unsigned char second = byte(at + 1);
+    if (length == 2 && (second < 0x40 || second == 0x7F || second == 0xFF)) return false;
+    at += length;
+  }
+  return true;
 }
 
-// Whether a level may stand in a member's name: not upward, and stored as named on every system.
-bool IsSafeLevel(std::string_view level) {
-  return !LeadsUpward(level) && !IsRefusedOnWindows(level);
+// The faults of one level. "." has none: it is the folder itself.
+unsigned LevelFaults(std::string_view level) {
+  if (level.empty() || level == ".") return 0;
+  unsigned faults = 0;
+  if (LeadsUpward(level)) return kNameUpward;
+  if (IsDeviceName(level)) faults |= kNameDevice;
+  if (HoldsAForbiddenCharacter(level)) faults |= kNameForbiddenCharacter;
+  if (level.back() == '.' || level.back() == ' ') faults |= kNameTrimmedEnd;
+  return faults;
 }
 
 }  // namespace
@@ -77,17 +92,17 @@ std::optional<std::string> RootFolder(std::string_view destination) {
   return root;
 }
 
-bool IsSafeMemberName(std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) return false;
-  if (!name.empty() && IsSeparator(name.front())) return false;
-  if (name.size() >= 2 && name[1] == ':') return false;
+unsigned NameFaults(std::string_view name) {
+  unsigned faults = IsWellFormed(name) ? 0u : static_cast<unsigned>(kNameMalformed);
+  if (name.find('\0') != std::string_view::npos) faults |= kNameForbiddenCharacter;
+  if (!name.empty() && IsSeparator(name.front())) faults |= kNameAbsolute;
+  if (name.size() >= 2 && name[1] == ':') faults |= kNameAbsolute;
   std::size_t level_start = 0;
-  bool safe = true;
   ForEachSeparator(name, [&](std::size_t at) {
-    safe = safe && IsSafeLevel(name.substr(level_start, at - level_start));
+    faults |= LevelFaults(name.substr(level_start, at - level_start));
     level_start = at + 1;
   });
-  return safe && IsSafeLevel(name.substr(level_start));
+  return faults | LevelFaults(name.substr(level_start));
 }
 
 std::optional<std::string> MemberOutputPath(std::string_view root_folder, std::string_view name) {

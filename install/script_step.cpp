@@ -6,6 +6,7 @@
 
 #include "common/byte_block.h"
 #include "common/gbk.h"
+#include "common/product_names.h"
 #include "common/special_folder.h"
 #include "install/text_to_bytes.h"
 #include "install/write_bytes_to_file.h"
@@ -73,12 +74,13 @@ FolderSpelling SpellFolder(const Text& folder) {
 // ".lnk"".
 Text LauncherLine(const FolderSpelling& folder, const Text& version_text) {
   if (folder.through_shortcut) {
-    return ConcatText({"start \"\" \"%~dp0VelomarkV", version_text, ".lnk\""});
+    return ConcatText({"start \"\" \"%~dp0", kProductName, "V", version_text, ".lnk\""});
   }
   if (folder.quoted) {
-    return ConcatText({"start \"\" \"", folder.text.c_str(), "\\Velomark", version_text, ".exe\""});
+    return ConcatText(
+        {"start \"\" \"", folder.text.c_str(), "\\", kProductName, version_text, ".exe\""});
   }
-  return ConcatText({"start ", folder.text.c_str(), "\\Velomark", version_text, ".exe"});
+  return ConcatText({"start ", folder.text.c_str(), "\\", kProductName, version_text, ".exe"});
 }
 
 }  // namespace
@@ -87,7 +89,7 @@ bool RunScriptStep(ObtainInstallFolder obtain_install_folder, const Text& versio
   // Without the desktop folder the launcher would land beside the setup program.
   Text desktop = GetSpecialFolder(kDesktopFolder);
   if (desktop.IsNull()) return false;
-  Text script_file = ConcatText({desktop, "VelomarkV", version_text, ".bat"});
+  Text script_file = ConcatText({desktop, kProductName, "V", version_text, ".bat"});
   ReleaseText(desktop);
 
   Text folder = obtain_install_folder();

@@ -1,5 +1,6 @@
 #include "install/shortcut_step.h"
 
+#include "common/product_names.h"
 #include "common/special_folder.h"
 #include "platform/shortcut.h"
 
@@ -7,14 +8,14 @@ bool RunShortcutStep(ObtainInstallFolder obtain_install_folder, const Text& vers
   // Without the desktop folder the shortcut would land beside the setup program.
   Text desktop = GetSpecialFolder(kDesktopFolder);
   if (desktop.IsNull()) return false;
-  Text shortcut_file = ConcatText({desktop, "VelomarkV", version_text, ".lnk"});
+  Text shortcut_file = ConcatText({desktop, kProductName, "V", version_text, ".lnk"});
   ReleaseText(desktop);
 
   Text folder = obtain_install_folder();
-  Text target = ConcatText({folder, "\\Velomark", version_text, ".exe"});
+  Text target = ConcatText({folder, "\\", kProductName, version_text, ".exe"});
   ReleaseText(folder);
 
-  Text description = ConcatText({"Velomark", version_text});
+  Text description = ConcatText({kProductName, version_text});
 
   Text working_directory = obtain_install_folder();
 

@@ -13,6 +13,12 @@ out=${3:?usage: payload.sh TOOL PATH OUT_ARCHIVE}
 say() { printf 'payload: %s\n' "$*"; }
 
 rm -f "$out"
+# The check extracts into a temporary folder of its own: here, in one of this run's, which goes
+# however the run ends (Ctrl-C included), with the unfinished output.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/velomark-payload.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+trap 'rm -f "$out"; exit 130' INT TERM
+export TMPDIR=$scratch
 refuse() {
   rm -f "$out"
   say "refused: nothing was made"

@@ -264,6 +264,48 @@ Member WithDescriptor(const std::string& name) {
   return member;
 }
 
+// A name flagged UTF-8 (the language encoding flag): `member` with its name's bytes kept.
+Member Utf8Named(Member member) {
+  member.header.flags |= 0x0800;
+  return member;
+}
+
+std::string LittleEndian(std::uint64_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+  return out;
+}
+
+// A stored member whose sizes, in both headers, and whose offset, in the central record, are kept
+// in ZIP64 extended-information fields, the 32-bit fields holding 0xFFFFFFFF, as tools that
+// always write ZIP64 store them. StoredInZip64Fields fills in the fields once the archive is built.
+Member Zip64Member(const std::string& name) {
+  Member member = Stored(name);
+  member.header.version_needed = 45;
+  const std::uint64_t size = member.data.size();
+  member.header.local_extra =
+      LittleEndian(1, 2) + LittleEndian(16, 2) + LittleEndian(size, 8) + LittleEndian(size, 8);
+  member.header.central_extra = LittleEndian(1, 2) + LittleEndian(24, 2) + LittleEndian(size, 8) +
+                                LittleEndian(size, 8) + LittleEndian(0, 8);
+  return member;
+}
+
+Damage StoredInZip64Fields(int index) {
+  return [index](Built& built) {
+    const auto& member = built.members[index];
+    for (const std::uint64_t at :
+         {member.local_header_offset + 18, member.local_header_offset + 22,
+          member.central_record_offset + 20, member.central_record_offset + 24,
+          member.central_record_offset + 42}) {
+      Put32(built.bytes, at, 0xFFFFFFFF);
+    }
+    const std::uint64_t name_length = built.bytes[member.central_record_offset + 28] |
+                                      built.bytes[member.central_record_offset + 29] << 8;
+    const std::uint64_t offset_field = member.central_record_offset + 46 + name_length + 4 + 16;
+    Put32(built.bytes, offset_field, static_cast<std::uint32_t>(member.local_header_offset));
+  };
+}
+
 std::vector<ArchiveCase> Cases() {
   const std::string long_name = std::string(260, 'n');
   return {
@@ -403,6 +445,32 @@ std::vector<ArchiveCase> Cases() {
        0,
        {"good.txt"},
        {"good.txt"}},
+      {"names flagged UTF-8 land under their own names",
+       {Utf8Named(Folder("目录/")), Utf8Named(File("目录/文.txt")),
+        Utf8Named(File("表だよ/漢字.txt")),
+        File(test_support::GbkPath(test_support::Utf8Path("说明.txt")))},
+       {},
+       1,
+       {"目录", "目录/文.txt", "表だよ", "表だよ/漢字.txt", "说明.txt"},
+       {}},
+      {"a name flagged UTF-8 that is no UTF-8",
+       {File("good.txt"), Utf8Named(File("\xE8\x80/x.txt"))},
+       {},
+       0,
+       {"good.txt"},
+       {"good.txt"}},
+      {"UTF-8 read as GBK: a lead byte before a separator is no character",
+       {File("good.txt"), File("\xE3\x82\x88/x.txt")},
+       {},
+       0,
+       {"good.txt"},
+       {"good.txt"}},
+      {"sizes and offsets kept in ZIP64 fields",
+       {File("a"), Zip64Member("zip64.txt"), File("c")},
+       StoredInZip64Fields(1),
+       1,
+       {"a", "zip64.txt", "c"},
+       {"a", "zip64.txt", "c"}},
       {"member name beyond 259 bytes",
        {File("good.txt"), File(long_name)},
        {},

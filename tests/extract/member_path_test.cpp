@@ -67,11 +67,37 @@ TEST(MemberPath, TableOfNames) {
       {"drive absolute", "C:\\evil.txt", std::nullopt},
       {"NUL byte hides the rest", std::string("a\0/../../evil", 13), std::nullopt},
       {"name beyond 259 bytes", long_name, std::nullopt},
+      {"a lead byte before a separator (UTF-8 read as GBK)", "\xE3\x82\x88/x.txt", std::nullopt},
+      {"a lead byte before a control character", "\x81\x0Ax", std::nullopt},
+      {"a lead byte before 0x7F", "\xB1\x7F", std::nullopt},
+      {"a lead byte at the end", "a\xB1", std::nullopt},
+      {"0xFF", "\xFF.txt", std::nullopt},
+      {"half a four-byte code", "\x81\x30x", std::nullopt},
+      {"the euro sign of code page 936 (0x80)", "\x80.txt", "D:\\Inst\\\x80.txt"},
+      {"a two-byte code at its last trail byte", "\xB1\xFE", "D:\\Inst\\\xB1\xFE"},
+      {"a four-byte code (U+20000)", "\x95\x32\x82\x36", "D:\\Inst\\\x95\x32\x82\x36"},
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(MemberOutputPath(root, c.name), c.output) << c.label;
     EXPECT_EQ(IsSafeMemberName(c.name), c.output.has_value() || c.name.size() > 259) << c.label;
   }
+}
+
+// Each fault of a name is named, so that a publisher reads every reason at once.
+TEST(MemberPath, EveryFaultOfANameIsNamed) {
+  const struct {
+    std::string name;
+    unsigned faults;
+  } cases[] = {
+      {"ok/name.txt", 0},
+      {"/abs", kNameAbsolute},
+      {"C:x", kNameAbsolute | kNameForbiddenCharacter},
+      {"../x", kNameUpward},
+      {"CON/a?b./c ", kNameDevice | kNameForbiddenCharacter | kNameTrimmedEnd},
+      {"\xE3\x82\x88/LPT1", kNameMalformed},  // its levels are no longer found
+      {"\\x\\..\\nul.", kNameAbsolute | kNameUpward | kNameDevice | kNameTrimmedEnd},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NameFaults(c.name), c.faults) << c.name;
 }
 
 TEST(MemberPath, OutputPathBeyond259BytesIsRefused) {

@@ -84,65 +84,122 @@ assert set(program_text(n) for n in raw_names) == expected, (raw_names, expected
 assert "价格 ".encode("gb18030") + b"\x80 " + "𠀀.txt".encode("gb18030") in raw_names
 PY
 
-# Refusals: each one line naming the member and why, and nothing left at the output.
-craft() {  # craft ARCHIVE KIND: an archive the folder route can't make
-  python3 - "$1" "$2" <<'PY'
-import sys, zipfile, struct
-path, kind = sys.argv[1], sys.argv[2]
-with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-    z.writestr("Velomark1.511.exe", "MZ")
-    if kind == "parent":
-        z.writestr("../x", "outside")
-    elif kind == "utf8":
-        z.writestr("说明.txt", "a name zipfile stores as UTF-8")
-    else:
-        z.writestr("data.bin", "some data " * 100)
-if kind in ("encrypted", "crc"):
-    data = bytearray(open(path, "rb").read())
-    for signature, flags_at, crc_at in ((b"PK\x03\x04", 6, 14), (b"PK\x01\x02", 8, 16)):
-        at = data.rfind(signature)  # the second member's headers come last
-        if kind == "encrypted":
-            data[at + flags_at] |= 1
+# The verdicts, one row each: the payload, then the exact refusal line, or "" for acceptance. Every
+# problem of a payload is a line of its own; a refused payload leaves nothing at the output.
+# Archives the folder route can't make are written byte by byte (stored members), so that names,
+# flags and fields are exactly as given.
+craft_archives() {  # craft_archives FOLDER
+  python3 - "$1" <<'PY'
+import os, struct, sys, zlib
+folder = sys.argv[1]
+PROGRAM = (b"Velomark1.511.exe", b"MZ")
+
+def archive(name, members):
+    """members: (name bytes, data, dict of flags/zip64/stated/method/deflated)."""
+    local, central = b"", b""
+    for member in members:
+        raw, data = member[0], member[1]
+        options = member[2] if len(member) > 2 else {}
+        body = zlib.compress(data, 9)[2:-4] if options.get("deflated") else data
+        method = 8 if options.get("deflated") else 0
+        size = options.get("stated", len(data))
+        crc = zlib.crc32(data)
+        offset = len(local)
+        flags = options.get("flags", 0)
+        if options.get("zip64"):
+            local_extra = struct.pack("<HHQQ", 1, 16, size, len(body))
+            central_extra = struct.pack("<HHQQQ", 1, 24, size, len(body), offset)
+            small = (0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)
         else:
-            data[at + crc_at] ^= 0xff
-    open(path, "wb").write(data)
+            local_extra = central_extra = b""
+            small = (len(body), size, offset)
+        local += struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, flags, method, 0, 0x5021, crc,
+                             small[0], small[1], len(raw), len(local_extra)) + raw + local_extra + body
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 45, flags, method, 0, 0x5021,
+                               crc, small[0], small[1], len(raw), len(central_extra), 0, 0, 0, 0x20,
+                               small[2]) + raw + central_extra
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(members), len(members), len(central),
+                      len(local), 0)
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(local + central + end)
+
+gbk = lambda text: text.encode("gb18030")
+archive("forbidden.zip", [PROGRAM, (b"a<b.txt", b"x")])
+archive("control.zip", [PROGRAM, (b"Icon\r", b"x")])
+archive("superscript-device.zip", [PROGRAM, (gbk("COM¹.txt"), b"x")])
+archive("several-faults.zip", [PROGRAM, (b"CON/a?b.", b"x", {"flags": 1})])
+archive("case.zip", [PROGRAM, (b"Readme.txt", b"x"), (b"README.TXT", b"y")])
+archive("file-and-folder.zip", [PROGRAM, (b"lib", b"x"), (b"Lib/x.txt", b"y")])
+archive("folder-case.zip", [PROGRAM, (gbk("资料/a.txt"), b"x"), (b"Docs/a", b"x"), (b"docs/b", b"y")])
+archive("utf8.zip", [PROGRAM, ("表だよ/漢字.txt".encode(), b"x", {"flags": 0x800}),
+                     (gbk("说明.txt"), b"y")])
+archive("utf8-invalid.zip", [PROGRAM, (b"\xe8\x80/x.txt", b"x", {"flags": 0x800})])
+archive("gbk-malformed.zip", [PROGRAM, ("表だよ/x.txt".encode(), b"x")])
+archive("zip64.zip", [PROGRAM, (b"data.bin", b"some data " * 100, {"zip64": True}), (b"after", b"z")])
+archive("bomb.zip", [PROGRAM, (b"zeros.bin", bytes(1 << 20), {"deflated": True,
+                                                              "stated": 4_000_000_000})])
+archive("parent.zip", [PROGRAM, (b"../x", b"outside")])
+archive("encrypted.zip", [PROGRAM, (b"data.bin", b"x", {"flags": 1})])
+archive("crc.zip", [PROGRAM, (b"data.bin", b"some data", {"deflated": True, "stated": 8})])
 PY
 }
-refused() {  # refused WHAT PATH EXPECTED_LINE
-  local output status=0
-  output=$(payload "$2" "$work/refused/payload.zip") || status=$?
-  [ $status = 1 ] || fail "$1: exit status $status: $output"
-  grep -qxF -- "$3" <<<"$output" || fail "$1: no line '$3' in: $output"
-  grep -qxF "payload: refused: nothing was made" <<<"$output" || fail "$1: $output"
-  [ ! -e "$work/refused/payload.zip" ] || fail "$1: an archive was left"
-}
+mkdir -p "$work/rows"
+craft_archives "$work/rows"
 variant() {  # variant NAME: a fresh copy of the sample folder
   rm -rf "$work/$1"
   cp -a "$sample" "$work/$1"
   echo "$work/$1"
 }
 folder=$(variant no-program) && rm "$folder/Velomark1.511.exe"
-refused "no program" "$folder" \
-  "Velomark1.511.exe: missing at the archive's root: the shortcut and the launcher would start nothing"
 folder=$(variant device) && echo x >"$folder/资料/CON.txt"
-refused "a device name" "$folder" "资料/CON.txt: the program refuses this name (it leaves the folder, names a drive or a device, or ends in a dot or a space)"
 long=$(printf 'n%.0s' $(seq 160))
 folder=$(variant long) && echo x >"$folder/资料/$long"
-refused "a path over the limit" "$folder" "资料/$long: its path would be longer than 259 bytes under C:\\Users\\$(printf 'u%.0s' $(seq 64))\\AppData\\Roaming\\Velomark1.511"
-folder=$(variant link) && ln -s wke.dll "$folder/资料/链接"
-refused "a link" "$folder" "资料/链接: a link; only files and folders can be carried"
+folder=$(variant link) && ln -s ../wke.dll "$folder/资料/链接"
 folder=$(variant fifo) && mkfifo "$folder/pipe"
-refused "a special file" "$folder" "pipe: a special file; only files and folders can be carried"
-craft "$work/parent.zip" parent
-refused "a parent-folder name" "$work/parent.zip" "../x: the program refuses this name (it leaves the folder, names a drive or a device, or ends in a dot or a space)"
-craft "$work/utf8.zip" utf8
-refused "a UTF-8 name" "$work/utf8.zip" "说明.txt: its name is stored as UTF-8 (the language encoding flag), which the program reads as GBK: make the payload from the folder (--payload FOLDER), which stores GBK names"
-craft "$work/encrypted.zip" encrypted
-refused "an encrypted member" "$work/encrypted.zip" "data.bin: encrypted: the program installs no encrypted member"
-craft "$work/crc.zip" crc
-refused "a damaged CRC-32" "$work/crc.zip" "data.bin: its data is damaged: it doesn't inflate to its stated size with its CRC-32"
-refused "no payload at all" "$work/nothing-here" "payload: $work/nothing-here: neither a ZIP archive nor a folder"
-
+folder=$(variant old) && echo x >"$folder/1969.txt" && touch -d '1969-12-31 12:00:00 UTC' "$folder/1969.txt"
+forbidden='its name holds a character Windows forbids in a name (: < > " | ? * or a control character)'
+device='its name has a level Windows reads as a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9...)'
+rows=(
+  "no program|$work/no-program|Velomark1.511.exe: missing at the archive's root: the shortcut and the launcher would start nothing"
+  "a device name|$work/device|资料/CON.txt: $device"
+  "a path over the limit|$work/long|资料/$long: its path would be longer than 259 bytes under C:\\Users\\$(printf 'u%.0s' $(seq 64))\\AppData\\Roaming\\Velomark1.511"
+  "a working link, by its own name|$work/link|资料/链接: a link; only files and folders can be carried"
+  "a special file|$work/fifo|pipe: a special file; only files and folders can be carried"
+  "a file dated 1969|$work/old|"
+  "a character Windows forbids|$work/rows/forbidden.zip|a<b.txt: $forbidden"
+  "a control character, shown escaped|$work/rows/control.zip|Icon\\x0d: $forbidden"
+  "a device numbered with a superscript|$work/rows/superscript-device.zip|COM¹.txt: $device"
+  "several faults: the first|$work/rows/several-faults.zip|CON/a?b.: encrypted: the program installs no encrypted member"
+  "several faults: the second|$work/rows/several-faults.zip|CON/a?b.: $device"
+  "several faults: the third|$work/rows/several-faults.zip|CON/a?b.: $forbidden"
+  "several faults: the fourth|$work/rows/several-faults.zip|CON/a?b.: its name has a level ending in a dot or a space, which Windows drops"
+  "names equal but for case|$work/rows/case.zip|README.TXT: its name differs from \"Readme.txt\" only in letter case: on Windows they are one file, and the later would replace the earlier"
+  "a file and a folder of one name|$work/rows/file-and-folder.zip|Lib/x.txt: its folder \"Lib\" is also the file \"lib\" on Windows, which compares names regardless of letter case"
+  "one folder in two cases|$work/rows/folder-case.zip|docs/b: its folder \"docs\" differs from \"Docs\" only in letter case: on Windows they are one folder"
+  "names flagged UTF-8|$work/rows/utf8.zip|"
+  "a name flagged UTF-8 that is no UTF-8|$work/rows/utf8-invalid.zip|\\xe8\\x80/x.txt: its name is flagged UTF-8 (the language encoding flag) but is no UTF-8"
+  "UTF-8 not flagged: no GBK|$work/rows/gbk-malformed.zip|\\xe8\\xa1\\xa8\\xe3\\x81\\xa0\\xe3\\x82\\x88/x.txt: its name is no GBK text: a byte follows a lead byte that it can't follow, or a lead byte ends it"
+  "sizes and offsets in ZIP64 fields|$work/rows/zip64.zip|"
+  "a bomb, before anything is inflated|$work/rows/bomb.zip|archive: it would unpack to 4000000002 bytes from $(stat -c %s "$work/rows/bomb.zip"), more than a hundred times its size: an archive bomb, or no ordinary application"
+  "a parent-folder name|$work/rows/parent.zip|../x: its name climbs out of the installation folder (a level \"..\")"
+  "an encrypted member|$work/rows/encrypted.zip|data.bin: encrypted: the program installs no encrypted member"
+  "a damaged CRC-32|$work/rows/crc.zip|data.bin: its data is damaged: it doesn't inflate to its stated size with its CRC-32"
+  "no payload at all|$work/nothing-here|payload: $work/nothing-here: neither a ZIP archive nor a folder"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r what path expected <<<"$row"
+  status=0
+  output=$(payload "$path" "$work/verdict/payload.zip") || status=$?
+  if [ -z "$expected" ]; then
+    [ $status = 0 ] || fail "$what: refused: $output"
+    grep -q '^payload: [0-9]* members' <<<"$output" || fail "$what: $output"
+    continue
+  fi
+  [ $status = 1 ] || fail "$what: exit status $status: $output"
+  grep -qxF -- "$expected" <<<"$output" || fail "$what: no line '$expected' in: $output"
+  grep -qxF "payload: refused: nothing was made" <<<"$output" || fail "$what: $output"
+  [ ! -e "$work/verdict/payload.zip" ] || fail "$what: an archive was left"
+done
 # A release from a refused payload: the earlier release goes, and no new one is built.
 mkdir -p "$work/dist"
 touch "$work/dist/velomark-setup.exe" "$work/dist/SHA256SUMS"

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "common/product_names.h"
 #include "install/archive_reader.h"
 #include "install/extract_archive.h"
 #include "install/member_attributes.h"
@@ -14,32 +17,45 @@
 #include "install/path_text.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "tools/publisher/name_clashes.h"
+#include "tools/publisher/shown_name.h"
 
 namespace {
 
-constexpr std::uint32_t kUtf8NamesFlag = 0x0800;  // the language encoding flag
-constexpr std::string_view kProgramMember = "Velomark1.511.exe";
 // The payload travels inside the program's image, whose size Windows holds in 32 bits and loads
 // only below 2 GiB.
 constexpr std::uint64_t kMaxArchiveSize = (std::uint64_t{1} << 31) - (std::uint64_t{64} << 20);
 constexpr std::uint32_t kUnixLinkMode = 0120000;
+// An archive that unpacks to more than a hundred times its size, and to more than a gibibyte, is
+// no ordinary application: ordinary files rarely pack smaller than a tenth. A deflate stream of
+// zeros unpacks to a thousand times its size.
+constexpr std::uint64_t kBombRatio = 100;
+constexpr std::uint64_t kBombFloor = std::uint64_t{1} << 30;
 
-// A member name as a publisher reads it: UTF-8 from the program's GBK, or the bytes escaped.
-std::string Shown(std::string_view name) {
-  if (auto utf8 = platform::GbkToUtf8(std::string(name))) return *utf8;
-  std::string escaped;
-  for (const char byte : name) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value >= 0x20 && value < 0x7f) {
-      escaped += byte;
-    } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      escaped += "\\x";
-      escaped += kHex[value >> 4];
-      escaped += kHex[value & 15];
-    }
+std::string ProgramMember() {
+  return std::string(kProductName) + kProductVersion + ".exe";
+}
+
+// Why the program refuses a name, one reason for each fault found.
+std::vector<std::string> NameReasons(unsigned faults) {
+  static constexpr std::pair<unsigned, const char*> kReasons[] = {
+      {kNameMalformed,
+       "its name is no GBK text: a byte follows a lead byte that it can't follow, or a lead byte "
+       "ends it"},
+      {kNameAbsolute, "its name starts at a drive or at the root, outside the installation folder"},
+      {kNameUpward, "its name climbs out of the installation folder (a level \"..\")"},
+      {kNameDevice,
+       "its name has a level Windows reads as a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9...)"},
+      {kNameForbiddenCharacter,
+       "its name holds a character Windows forbids in a name (: < > \" | ? * or a control "
+       "character)"},
+      {kNameTrimmedEnd, "its name has a level ending in a dot or a space, which Windows drops"},
+  };
+  std::vector<std::string> reasons;
+  for (const auto& [fault, reason] : kReasons) {
+    if ((faults & fault) != 0) reasons.emplace_back(reason);
   }
-  return escaped;
+  return reasons;
 }
 
 // A link as archives made on Unix store it: the mode's file type in the attributes' upper half.
@@ -49,23 +65,59 @@ bool IsUnixLink(const MemberInfo& info) {
          ((info.external_attributes >> 16) & 0170000) == kUnixLinkMode;
 }
 
+// The folder the check extracts into, removed with everything in it when the check ends (on
+// Ctrl-C, tools/payload.sh removes the TMPDIR it is in).
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code error;
+    path_ = (std::filesystem::temp_directory_path(error) / "payload-check-XXXXXX").string();
+    if (error || mkdtemp(path_.data()) == nullptr) path_.clear();
+  }
+  ~ScratchFolder() {
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // Whatever the checks above don't name: the program's own extraction, into a folder of its own that
-// goes afterwards, must work the archive through to its end.
-bool ExtractsWhole(const std::string& archive_path) {
+// goes afterwards, must work the archive through to its end. A folder without the room is blamed,
+// not the archive.
+std::optional<std::string> ExtractionFault(const std::string& archive_path,
+                                           std::uint64_t unpacked) {
+  const ScratchFolder scratch;
+  if (scratch.Path().empty()) return "the check can't make its temporary folder (TMPDIR)";
   std::error_code error;
-  std::string folder =
-      (std::filesystem::temp_directory_path(error) / "payload-check-XXXXXX").string();
-  if (error || mkdtemp(folder.data()) == nullptr) return false;
-  const std::optional<std::string> destination = platform::Utf8ToGbk(folder + "/installed");
-  const bool whole = destination && ExtractArchive(archive_path.c_str(), destination->c_str()) == 1;
-  std::filesystem::remove_all(folder, error);
-  return whole;
+  const std::filesystem::space_info space = std::filesystem::space(scratch.Path(), error);
+  const auto room_fault = [&] {
+    return "the temporary folder " + scratch.Path() + " has " + std::to_string(space.available) +
+           " bytes free, and the check extracts " + std::to_string(unpacked) +
+           " there: give TMPDIR a folder with the room";
+  };
+  if (!error && space.available < unpacked) return room_fault();
+  const std::optional<std::string> destination = platform::Utf8ToGbk(scratch.Path() + "/installed");
+  if (destination && ExtractArchive(archive_path.c_str(), destination->c_str()) == 1) {
+    return std::nullopt;
+  }
+  if (!error &&
+      std::filesystem::space(scratch.Path(), error).available < (std::uint64_t{1} << 20)) {
+    return room_fault();
+  }
+  return "the program's own extraction of it fails (its first bytes may be no member's header, or "
+         "a member's headers disagree)";
 }
 
 }  // namespace
 
 std::string LongInstallFolder() {
-  return "C:\\Users\\" + std::string(64, 'u') + "\\AppData\\Roaming\\Velomark1.511";
+  return "C:\\Users\\" + std::string(64, 'u') + "\\AppData\\Roaming\\" + kProductName +
+         kProductVersion;
 }
 
 PayloadCheck CheckPayload(const std::string& archive_path, const std::string& install_folder) {
@@ -95,7 +147,19 @@ PayloadCheck CheckPayload(const std::string& archive_path, const std::string& in
     refuse("archive", "is no ZIP archive the program can read");
     return check;
   }
+  // Sizes first, from the central directory: a bomb is refused before anything is inflated.
+  const std::optional<std::uint64_t> stated = reader.UnpackedSize();
+  if (stated && *stated > kBombFloor && *stated / kBombRatio > check.packed) {
+    refuse("archive", "it would unpack to " + std::to_string(*stated) + " bytes from " +
+                          std::to_string(check.packed) +
+                          ", more than a hundred times its size: an archive bomb, or no "
+                          "ordinary application");
+    return check;
+  }
+
+  const std::string program_member = ProgramMember();
   bool has_program = false;
+  NameClashes clashes;
   std::array<char, 0x10000> name_buffer{};
   ArchiveReader::Step step = reader.First();
   for (; step == ArchiveReader::Step::kMember; step = reader.Next()) {
@@ -104,40 +168,39 @@ PayloadCheck CheckPayload(const std::string& archive_path, const std::string& in
     if (!reader.CurrentInfo(info, name_buffer, name)) break;
     ++check.members;
     check.unpacked += info.uncompressed_size;
-    // A name flagged UTF-8 is shown as its maker meant it, any other as the program reads it.
-    const std::string shown = (info.flags & kUtf8NamesFlag) != 0 ? std::string(name) : Shown(name);
-    if (name == kProgramMember && !IsFolderMember(info.external_attributes)) has_program = true;
-    if ((info.flags & kUtf8NamesFlag) != 0) {
-      refuse(shown,
-             "its name is stored as UTF-8 (the language encoding flag), which the program reads "
-             "as GBK: make the payload from the folder (--payload FOLDER), which stores GBK names");
+    const bool folder = IsFolderMember(info.external_attributes) ||
+                        (!name.empty() && LastSeparatorOffset(name) == name.size() - 1);
+    if (name == program_member && !folder) has_program = true;
+    if (!info.name_is_text) {
+      refuse(ShownBytes(name),
+             "its name is flagged UTF-8 (the language encoding flag) but is no UTF-8");
       continue;
     }
+    // Every problem of the member is named, one line each.
+    const std::string shown = ShownGbk(name);
+    const std::size_t refused_before = check.refusals.size();
     if ((info.flags & kEncryptedFlags) != 0) {
       refuse(shown, "encrypted: the program installs no encrypted member");
-      continue;
     }
     if (info.method != kMethodStored && info.method != kMethodDeflated) {
       refuse(shown, "compressed with method " + std::to_string(info.method) +
                         ": the program reads only stored and deflated members");
-      continue;
     }
-    if (info.name_length > kMaxPathBytes || !IsSafeMemberName(name)) {
-      refuse(shown, info.name_length > kMaxPathBytes
-                        ? "its name is longer than a path may be"
-                        : "the program refuses this name (it leaves the folder, names a drive or "
-                          "a device, or ends in a dot or a space)");
-      continue;
-    }
-    if (!MemberOutputPath(*root, name)) {
+    const unsigned faults = NameFaults(name);
+    for (const std::string& reason : NameReasons(faults)) refuse(shown, reason);
+    if (info.name_length > kMaxPathBytes) {
+      refuse(shown, "its name is longer than a path may be (259 bytes)");
+    } else if (faults == 0 && !MemberOutputPath(*root, name)) {
       refuse(shown, "its path would be longer than 259 bytes under " +
                         platform::GbkToUtf8(install_folder).value_or(install_folder));
-      continue;
+    }
+    if (faults == 0) {
+      for (const std::string& clash : clashes.Add(name, folder)) refuse(shown, clash);
     }
     if (IsUnixLink(info)) {
       refuse(shown, "a link: the program would install it as a file holding the link's text");
-      continue;
     }
+    if (check.refusals.size() != refused_before) continue;
     ArchiveReader::MemberData data = reader.OpenCurrent(info);
     if (!data.IsOpen()) {
       refuse(shown, "its local header disagrees with its central record");
@@ -152,14 +215,11 @@ PayloadCheck CheckPayload(const std::string& archive_path, const std::string& in
     refuse("archive", "its central directory can't be read to its end");
   }
   if (!has_program) {
-    refuse(std::string(kProgramMember),
-           "missing at the archive's root: the shortcut and the "
-           "launcher would start nothing");
+    refuse(program_member,
+           "missing at the archive's root: the shortcut and the launcher would start nothing");
   }
-  if (check.refusals.empty() && !ExtractsWhole(archive_path)) {
-    refuse("archive",
-           "the program's own extraction of it fails (its first bytes may be no member's "
-           "header, or a member's headers disagree)");
+  if (check.refusals.empty()) {
+    if (const auto fault = ExtractionFault(archive_path, check.unpacked)) refuse("archive", *fault);
   }
   return check;
 }

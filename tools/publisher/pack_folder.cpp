@@ -1,10 +1,10 @@
 #include "tools/publisher/pack_folder.h"
 
 #include <fcntl.h>
-#include <minizip/zip.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "platform/text_codec.h"
+#include "tools/publisher/shown_name.h"
 
 namespace {
 
@@ -73,27 +74,30 @@ std::vector<Entry> Walk(const fs::path& folder, std::vector<std::string>& refusa
   for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, error), end;
        !error && it != end; it.increment(error)) {
     const fs::path& path = it->path();
-    const std::string relative = fs::relative(path, folder).generic_string();
+    // Named as it stands in the folder: a link by its own name, not its target's.
+    const std::string relative = path.lexically_relative(folder).generic_string();
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0) {
-      refusals.push_back(relative + ": can't be read");
+      refusals.push_back(ShownUtf8(relative) + ": can't be read");
       continue;
     }
     if (!IsUtf8(relative)) {
-      refusals.push_back(relative + ": its name is not UTF-8, so it can't be given a GBK name");
+      refusals.push_back(ShownUtf8(relative) +
+                         ": its name is not UTF-8, so it can't be given a GBK name");
       continue;
     }
     if (S_ISLNK(status.st_mode)) {
-      refusals.push_back(relative + ": a link; only files and folders can be carried");
+      refusals.push_back(ShownUtf8(relative) + ": a link; only files and folders can be carried");
       continue;
     }
     const bool folder_entry = S_ISDIR(status.st_mode);
     if (!folder_entry && !S_ISREG(status.st_mode)) {
-      refusals.push_back(relative + ": a special file; only files and folders can be carried");
+      refusals.push_back(ShownUtf8(relative) +
+                         ": a special file; only files and folders can be carried");
       continue;
     }
     if (status.st_mtime < INT32_MIN || status.st_mtime > INT32_MAX) {
-      refusals.push_back(relative +
+      refusals.push_back(ShownUtf8(relative) +
                          ": its modification time lies outside what an archive can "
                          "hold (1901 to 2038)");
       continue;
@@ -164,7 +168,7 @@ std::vector<std::string> PackFolder(const std::string& folder, const std::string
     if (!zip) return {archive + ": can't be written"};
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (!AddEntry(static_cast<zipFile>(zip.get()), entries[i])) {
-        refusals.push_back(entries[i].relative + ": can't be read or written whole");
+        refusals.push_back(ShownUtf8(entries[i].relative) + ": can't be read or written whole");
         break;
       }
     }
