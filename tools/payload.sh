@@ -4,12 +4,16 @@
 # program would take it. Every refusal is printed, one line each; then nothing is left at
 # OUT_ARCHIVE and the exit status is 1. A payload that passes ends with its summary line.
 #
-#   payload.sh TOOL PATH OUT_ARCHIVE     TOOL is the built publisher-payload
+# With --list, a payload that passes is listed too: its members as they will be installed, the
+# longest path, the room a user needs, and files usually shipped by mistake.
+#
+#   payload.sh TOOL PATH OUT_ARCHIVE [--list]     TOOL is the built publisher-payload
 set -euo pipefail
 
 tool=${1:?usage: payload.sh TOOL PATH OUT_ARCHIVE}
 path=${2:?usage: payload.sh TOOL PATH OUT_ARCHIVE}
-out=${3:?usage: payload.sh TOOL PATH OUT_ARCHIVE}
+out=${3:?usage: payload.sh TOOL PATH OUT_ARCHIVE [--list]}
+list=${4:-}
 say() { printf 'payload: %s\n' "$*"; }
 
 rm -f "$out"
@@ -36,3 +40,4 @@ fi
 summary=$("$tool" check "$out") || { printf '%s\n' "$summary"; refuse; }
 read -r members packed unpacked <<<"$summary"
 say "$members members, $packed bytes packed, $unpacked bytes unpacked, SHA-256 $(sha256sum "$out" | cut -d ' ' -f 1)"
+[ "$list" != --list ] || "$tool" list "$out"

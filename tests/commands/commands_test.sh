@@ -2,7 +2,8 @@
 # The commands the README gives a newcomer and a publisher, each run as they type it, in a light
 # form, so that none breaks unseen:
 #   commands_test.sh linux SOURCE_DIR     ./dev run, ./dev demo (the Linux pages), ./dev bench (one
-#                                         round of the Linux benchmarks), ./dev check-payload,
+#                                         round of the Linux benchmarks), ./dev check-payload (and
+#                                         --list),
 #                                         ./dev release refusing a bad payload, an
 #                                         application's folder as its output, an empty --payload
 #   commands_test.sh windows SOURCE_DIR   ./dev win, ./dev demo (the Windows pages), ./dev bench
@@ -103,6 +104,10 @@ linux() {
   bash tests/publisher/make_sample_folder.sh "$work/sample" "$work/program.exe"
   check "./dev check-payload accepts the sample folder" \
     eval './dev check-payload "$work/sample" >"$work/check.out" 2>&1'
+  check "./dev check-payload --list lists the sample folder's members" \
+    eval './dev check-payload "$work/sample" --list >"$work/list.out" 2>&1 &&
+          grep -qxF "  Velomark1.511.exe  19 bytes  2024-02-29 10:00:00" "$work/list.out" &&
+          grep -q "^longest path: " "$work/list.out"'
   mkdir "$work/empty"
   check "./dev check-payload refuses an empty folder" \
     eval '! ./dev check-payload "$work/empty" >"$work/check-empty.out" 2>&1 &&

@@ -86,65 +86,9 @@ PY
 
 # The verdicts, one row each: the payload, then the exact refusal line, or "" for acceptance. Every
 # problem of a payload is a line of its own; a refused payload leaves nothing at the output.
-# Archives the folder route can't make are written byte by byte (stored members), so that names,
-# flags and fields are exactly as given.
-craft_archives() {  # craft_archives FOLDER
-  python3 - "$1" <<'PY'
-import os, struct, sys, zlib
-folder = sys.argv[1]
-PROGRAM = (b"Velomark1.511.exe", b"MZ")
-
-def archive(name, members):
-    """members: (name bytes, data, dict of flags/zip64/stated/method/deflated)."""
-    local, central = b"", b""
-    for member in members:
-        raw, data = member[0], member[1]
-        options = member[2] if len(member) > 2 else {}
-        body = zlib.compress(data, 9)[2:-4] if options.get("deflated") else data
-        method = 8 if options.get("deflated") else 0
-        size = options.get("stated", len(data))
-        crc = zlib.crc32(data)
-        offset = len(local)
-        flags = options.get("flags", 0)
-        if options.get("zip64"):
-            local_extra = struct.pack("<HHQQ", 1, 16, size, len(body))
-            central_extra = struct.pack("<HHQQQ", 1, 24, size, len(body), offset)
-            small = (0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)
-        else:
-            local_extra = central_extra = b""
-            small = (len(body), size, offset)
-        local += struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, flags, method, 0, 0x5021, crc,
-                             small[0], small[1], len(raw), len(local_extra)) + raw + local_extra + body
-        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 45, flags, method, 0, 0x5021,
-                               crc, small[0], small[1], len(raw), len(central_extra), 0, 0, 0, 0x20,
-                               small[2]) + raw + central_extra
-    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(members), len(members), len(central),
-                      len(local), 0)
-    with open(os.path.join(folder, name), "wb") as out:
-        out.write(local + central + end)
-
-gbk = lambda text: text.encode("gb18030")
-archive("forbidden.zip", [PROGRAM, (b"a<b.txt", b"x")])
-archive("control.zip", [PROGRAM, (b"Icon\r", b"x")])
-archive("superscript-device.zip", [PROGRAM, (gbk("COM¹.txt"), b"x")])
-archive("several-faults.zip", [PROGRAM, (b"CON/a?b.", b"x", {"flags": 1})])
-archive("case.zip", [PROGRAM, (b"Readme.txt", b"x"), (b"README.TXT", b"y")])
-archive("file-and-folder.zip", [PROGRAM, (b"lib", b"x"), (b"Lib/x.txt", b"y")])
-archive("folder-case.zip", [PROGRAM, (gbk("资料/a.txt"), b"x"), (b"Docs/a", b"x"), (b"docs/b", b"y")])
-archive("utf8.zip", [PROGRAM, ("表だよ/漢字.txt".encode(), b"x", {"flags": 0x800}),
-                     (gbk("说明.txt"), b"y")])
-archive("utf8-invalid.zip", [PROGRAM, (b"\xe8\x80/x.txt", b"x", {"flags": 0x800})])
-archive("gbk-malformed.zip", [PROGRAM, ("表だよ/x.txt".encode(), b"x")])
-archive("zip64.zip", [PROGRAM, (b"data.bin", b"some data " * 100, {"zip64": True}), (b"after", b"z")])
-archive("bomb.zip", [PROGRAM, (b"zeros.bin", bytes(1 << 20), {"deflated": True,
-                                                              "stated": 4_000_000_000})])
-archive("parent.zip", [PROGRAM, (b"../x", b"outside")])
-archive("encrypted.zip", [PROGRAM, (b"data.bin", b"x", {"flags": 1})])
-archive("crc.zip", [PROGRAM, (b"data.bin", b"some data", {"deflated": True, "stated": 8})])
-PY
-}
+# Archives the folder route can't make come from verdict_archives.py.
 mkdir -p "$work/rows"
-craft_archives "$work/rows"
+python3 "$root/tests/publisher/verdict_archives.py" "$work/rows"
 variant() {  # variant NAME: a fresh copy of the sample folder
   rm -rf "$work/$1"
   cp -a "$sample" "$work/$1"
@@ -175,7 +119,8 @@ rows=(
   "several faults: the fourth|$work/rows/several-faults.zip|CON/a?b.: its name has a level ending in a dot or a space, which Windows drops"
   "names equal but for case|$work/rows/case.zip|README.TXT: its name differs from \"Readme.txt\" only in letter case: on Windows they are one file, and the later would replace the earlier"
   "a file and a folder of one name|$work/rows/file-and-folder.zip|Lib/x.txt: its folder \"Lib\" is also the file \"lib\" on Windows, which compares names regardless of letter case"
-  "one folder in two cases|$work/rows/folder-case.zip|docs/b: its folder \"docs\" differs from \"Docs\" only in letter case: on Windows they are one folder"
+  "one folder in two cases, one folder on Windows|$work/rows/folder-case.zip|"
+  "files equal but for case in such a folder|$work/rows/case-in-folder.zip|docs/A: its name differs from \"Docs/a\" only in letter case: on Windows they are one file, and the later would replace the earlier"
   "names flagged UTF-8|$work/rows/utf8.zip|"
   "a name flagged UTF-8 that is no UTF-8|$work/rows/utf8-invalid.zip|\\xe8\\x80/x.txt: its name is flagged UTF-8 (the language encoding flag) but is no UTF-8"
   "UTF-8 not flagged: no GBK|$work/rows/gbk-malformed.zip|\\xe8\\xa1\\xa8\\xe3\\x81\\xa0\\xe3\\x82\\x88/x.txt: its name is no GBK text: a byte follows a lead byte that it can't follow, or a lead byte ends it"
@@ -200,6 +145,28 @@ for row in "${rows[@]}"; do
   grep -qxF "payload: refused: nothing was made" <<<"$output" || fail "$what: $output"
   [ ! -e "$work/verdict/payload.zip" ] || fail "$what: an archive was left"
 done
+# The list a publisher reads before shipping: members as Windows names them, with sizes and UTC
+# times (one before 1970 too), the longest path, the room, and what is usually shipped by mistake.
+folder=$(variant listed) && mkdir "$folder/.git" && echo ref >"$folder/.git/HEAD" &&
+  touch "$folder/.DS_Store" "$folder/资料/说明.txt~" && cp -p "$work/old/1969.txt" "$folder/"
+output=$(payload "$folder" "$work/listed.zip" --list) || fail "the list's folder was refused: $output"
+packed=$(stat -c %s "$work/listed.zip")
+unpacked=$(find "$folder" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }')
+for line in \
+  "  资料\\说明.txt  26 bytes  2021-03-04 05:06:07" \
+  "  资料\\图片\\  folder  $(date -u -r "$folder/资料/图片" '+%F %T')" \
+  "  wke.dll  4 bytes  1975-06-01 12:00:01" \
+  "  1969.txt  2 bytes  1969-12-31 12:00:00" \
+  "longest path: 资料\\图片\\大文件.bin, 20 bytes in GBK: an installation folder of at most 238 bytes holds it (the default, C:\\Users\\NAME\\AppData\\Roaming\\Velomark1.511, takes 39 and the user name's bytes)" \
+  "room: $((packed + unpacked)) bytes for a first installation on one volume: the archive's copy in the temporary folder ($packed) and the members ($unpacked), together" \
+  "usually shipped by mistake (a warning, not a refusal):" \
+  "  .DS_Store: a macOS Finder file" \
+  "  .git\\: a version-control folder" \
+  "  资料\\说明.txt~: an editor's backup or lock file"; do
+  grep -qxF -- "$line" <<<"$output" || fail "the list has no line '$line': $output"
+done
+grep -q 'HEAD:' <<<"$output" && fail "a file inside a flagged folder was flagged itself: $output"
+
 # A release from a refused payload: the earlier release goes, and no new one is built.
 mkdir -p "$work/dist"
 touch "$work/dist/velomark-setup.exe" "$work/dist/SHA256SUMS"

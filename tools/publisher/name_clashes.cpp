@@ -78,10 +78,11 @@ std::vector<std::string> NameClashes::Add(std::string_view name, bool folder) {
                         "\" on Windows, which compares names regardless of letter case");
       return clashes;
     }
-    if (earlier.spelling != spelling) {
+    // One folder spelt in two cases is one folder on Windows, which holds the members of both.
+    if (earlier.spelling != spelling && !is_folder) {
       clashes.push_back(mine + " differs from \"" + Utf8(earlier.spelling) +
-                        "\" only in letter case: on Windows they are one " +
-                        (is_folder ? "folder" : "file, and the later would replace the earlier"));
+                        "\" only in letter case: on Windows they are one file, and the later "
+                        "would replace the earlier");
       return clashes;
     }
   }

@@ -8,7 +8,7 @@
 // Member names that Windows takes for one: names equal but for letter case ("Readme.txt" and
 // "README.TXT"), or a file where another member has a folder of that name in another case ("lib"
 // beside "Lib/x"). On Windows one would replace the other or the installation would fail; on Linux
-// both would be made. Names are compared as Windows compares them: level by level, "." levels
+// both would be made. A folder spelt in two cases is no clash: Windows makes one folder of it. Names are compared as Windows compares them: level by level, "." levels
 // dropped, either separator, each character in its upper case.
 class NameClashes {
  public:
