@@ -145,6 +145,21 @@ for row in "${rows[@]}"; do
   grep -qxF "payload: refused: nothing was made" <<<"$output" || fail "$what: $output"
   [ ! -e "$work/verdict/payload.zip" ] || fail "$what: an archive was left"
 done
+# A temporary folder without the room for the check's extraction is blamed, not the archive:
+# TMPDIR on a tmpfs smaller than the sample unpacks to, where one can be mounted.
+mkdir "$work/small"
+if mount -t tmpfs -o size=128k tmpfs "$work/small" 2>/dev/null; then
+  trap 'umount "$work/small" 2>/dev/null || true; rm -rf "$work"' EXIT
+  status=0
+  output=$(TMPDIR=$work/small payload "$sample" "$work/verdict/payload.zip") || status=$?
+  umount "$work/small"
+  [ $status = 1 ] || fail "a small temporary folder: exit status $status: $output"
+  grep -qE "^archive: the temporary folder $work/small/.* has [0-9]+ bytes free, and the check extracts $unpacked there: give TMPDIR a folder with the room$" <<<"$output" ||
+    fail "a small temporary folder: $output"
+else
+  echo "payload_test: no tmpfs can be mounted here: the small temporary folder is not tried"
+fi
+
 # The list a publisher reads before shipping: members as Windows names them, with sizes and UTC
 # times (one before 1970 too), the longest path, the room, and what is usually shipped by mistake.
 folder=$(variant listed) && mkdir "$folder/.git" && echo ref >"$folder/.git/HEAD" &&
