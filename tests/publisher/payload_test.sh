@@ -160,6 +160,25 @@ else
   echo "payload_test: no tmpfs can be mounted here: the small temporary folder is not tried"
 fi
 
+# Ctrl-C during the check's extraction (SIGINT to the whole group, as a terminal sends it) leaves
+# neither the check's temporary folder nor a half-made output behind.
+mkdir -p "$work/interrupted/app" "$work/interrupted/tmp"
+printf 'MZ' >"$work/interrupted/app/Velomark1.511.exe"
+(cd "$work/interrupted/app" && seq -f 'file%05g' 1 20000 | xargs touch)
+TMPDIR=$work/interrupted/tmp setsid env --default-signal=INT "$root/tools/payload.sh" "$tool" \
+  "$work/interrupted/app" "$work/interrupted/out.zip" >/dev/null 2>&1 &
+group=$!
+for _ in $(seq 200); do
+  [ -z "$(find "$work/interrupted/tmp" -mindepth 2 -maxdepth 2 -name 'payload-check-*')" ] || break
+  sleep 0.05
+done
+[ -n "$(find "$work/interrupted/tmp" -mindepth 2 -maxdepth 2 -name 'payload-check-*')" ] ||
+  fail "Ctrl-C: the check never started its extraction"
+kill -INT -- -"$group"
+wait "$group" || true
+[ -z "$(ls -A "$work/interrupted/tmp")" ] || fail "Ctrl-C left $(ls -A "$work/interrupted/tmp")"
+[ ! -e "$work/interrupted/out.zip" ] || fail "Ctrl-C left the output"
+
 # The list a publisher reads before shipping: members as Windows names them, with sizes and UTC
 # times (one before 1970 too), the longest path, the room, and what is usually shipped by mistake.
 folder=$(variant listed) && mkdir "$folder/.git" && echo ref >"$folder/.git/HEAD" &&
