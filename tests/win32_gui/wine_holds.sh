@@ -37,7 +37,8 @@ no_leftovers() {
   [ -z "$left" ] || fail "new files were left behind: $left"
 }
 
-# Holds a file (its Windows path) for MS milliseconds from now, in the background.
+# Holds a file (its Windows path) for MS milliseconds from now, in the background; release lets go
+# of it at once.
 hold() {  # hold PATH_TEXT MS
   rm -f "$WORK/held"
   wine_run 'C:\wine-probe.exe' hold "$1" "$2" 'Z:'"${WORK//\//\\}"'\held' >/dev/null 2>&1 &
@@ -47,6 +48,11 @@ hold() {  # hold PATH_TEXT MS
     sleep 0.1
   done
   fail "the holder did not take $1"
+}
+
+release() {  # release PID: the holder lets go (it watches its marker) and has ended
+  rm -f "$WORK/held"
+  wait "$1" || true
 }
 
 install_with_enter() {  # install_with_enter EXPECTED_TEXTS...: Next, Install, then the last page
@@ -85,7 +91,7 @@ hold "$WKE_TEXT" 20000
 install_with_enter "${FAILED[@]}"
 [ "$(cat "$WKE")" = "the earlier installation's wke.dll" ] || fail "the held file changed"
 no_leftovers
-wait "$HOLDER_PID" || true
+release "$HOLDER_PID"
 install_with_enter "${FINISHED[@]}"
 installed_whole "$DEFAULT_FOLDER" || fail "the run after the release is not the archive's"
 passed=$((passed + 1))
@@ -99,7 +105,7 @@ hold "$SHORTCUT_TEXT" 20000
 install_with_enter "${FAILED[@]}"
 [ "$(md5sum <"$DESKTOP/VelomarkV1.511.lnk")" = "$shortcut" ] || fail "the held shortcut changed"
 no_leftovers
-wait "$HOLDER_PID" || true
+release "$HOLDER_PID"
 passed=$((passed + 1))
 
 # The installed program running: Wine, like Windows, refuses to replace its file while it runs
@@ -126,7 +132,7 @@ for member in 1.ec wke.dll; do
     fail "$member is not whole after the failed installation"
 done
 no_leftovers
-wait "$RUNNING_PID" || true
+release "$RUNNING_PID"
 install_with_enter "${FINISHED[@]}"
 installed_whole "$DEFAULT_FOLDER" || fail "the run after the program ended is not the archive's"
 passed=$((passed + 1))

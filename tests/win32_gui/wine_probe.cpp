@@ -13,8 +13,8 @@
 //                                 named CAPTION (other copies' too), at once; prints how many
 //   wine-probe count CAPTION TEXT prints how many such buttons there are, pressing none
 //   wine-probe hold PATH MS READY holds the file open for reading, sharing nothing (as a scanner
-//                                 or a sync client may), for MS milliseconds; READY is made once
-//                                 it is held. Exit code 2 when it can't be opened
+//                                 or a sync client may), for MS milliseconds or until READY, made
+//                                 once it is held, is removed. Exit code 2 when it can't be opened
 // Exit code 1 when the window or a file is not there.
 #include <windows.h>
 // after windows.h, which it needs
@@ -221,7 +221,11 @@ int Hold(const wchar_t* path, const wchar_t* milliseconds, const wchar_t* ready)
   if (held == INVALID_HANDLE_VALUE) return 2;
   const HANDLE marker = CreateFileW(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
-  Sleep(static_cast<DWORD>(_wtoi(milliseconds)));
+  // A test that has seen what it waited for lets go early by removing READY.
+  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(_wtoi(milliseconds));
+  while (GetTickCount64() < until && GetFileAttributesW(ready) != INVALID_FILE_ATTRIBUTES) {
+    Sleep(50);
+  }
   CloseHandle(held);
   return 0;
 }
