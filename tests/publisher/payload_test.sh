@@ -164,12 +164,14 @@ fi
 # neither the check's temporary folder nor a half-made output behind.
 mkdir -p "$work/interrupted/app" "$work/interrupted/tmp"
 printf 'MZ' >"$work/interrupted/app/Velomark1.511.exe"
-(cd "$work/interrupted/app" && seq -f 'file%05g' 1 20000 | xargs touch)
+(cd "$work/interrupted/app" && seq -f 'file%05g' 1 5000 | xargs touch)
 TMPDIR=$work/interrupted/tmp setsid env --default-signal=INT "$root/tools/payload.sh" "$tool" \
   "$work/interrupted/app" "$work/interrupted/out.zip" >/dev/null 2>&1 &
 group=$!
-for _ in $(seq 200); do
-  [ -z "$(find "$work/interrupted/tmp" -mindepth 2 -maxdepth 2 -name 'payload-check-*')" ] || break
+# Packing comes first; it takes a while under the sanitizers.
+for _ in $(seq 2400); do
+  [ -z "$(find "$work/interrupted/tmp" -mindepth 2 -maxdepth 2 -name 'payload-check-*')" ] &&
+    kill -0 "$group" 2>/dev/null || break
   sleep 0.05
 done
 [ -n "$(find "$work/interrupted/tmp" -mindepth 2 -maxdepth 2 -name 'payload-check-*')" ] ||
