@@ -1,6 +1,7 @@
 #include "install/folder_rules.h"
 
 #include <string>
+#include <vector>
 
 #include "common/gbk.h"
 #include "install/path_text.h"
@@ -29,13 +30,19 @@ bool CreateSingleFolder(std::string_view path) {
 bool CreateFolderChain(std::string_view path) {
   std::string full(path);
   if (!EndsWithSeparator(full)) full.push_back('\\');
-  bool created = true;
-  ForEachSeparator(full, [&](std::size_t at) {
-    if (!created) return;
-    const std::string level = full.substr(0, at + 1);
-    created = platform::PathExists(level.c_str()) || CreateSingleFolder(level);
-  });
-  return created;
+  std::vector<std::size_t> level_ends;  // the separator after each level
+  ForEachSeparator(full, [&](std::size_t at) { level_ends.push_back(at); });
+  // Looked for from the bottom up: a chain mostly exists but for its last levels, and a level
+  // that exists has every level above it.
+  std::size_t missing = level_ends.size();
+  while (missing > 0 &&
+         !platform::PathExists(full.substr(0, level_ends[missing - 1] + 1).c_str())) {
+    --missing;
+  }
+  for (; missing < level_ends.size(); ++missing) {
+    if (!CreateSingleFolder(full.substr(0, level_ends[missing] + 1))) return false;
+  }
+  return true;
 }
 
 bool CreateParentFolders(std::string_view file_path) {

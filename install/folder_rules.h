@@ -9,8 +9,8 @@
 // created; a folder or file already there counts as success.
 bool CreateSingleFolder(std::string_view path);
 
-// Every level of the path that doesn't exist yet, from the top down, each by the single-folder
-// rule. The first level that can't be created ends it with failure.
+// Every level of the path that doesn't exist yet (found from the bottom up), from the top down,
+// each by the single-folder rule. The first level that can't be created ends it with failure.
 bool CreateFolderChain(std::string_view path);
 
 // The parent folders of a file's path, by the single-folder rule. False when they can't be made,

@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // by any number of levels up to this one still lands inside the sandbox, where it is seen.
 constexpr int kDepth = 6;
 
-bool Within(const fs::path& path, const fs::path& folder) {
-  const auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-  return end == folder.end();
+// Whether `path` is `folder` or lies in it (the sandbox's own paths, which hold no "..").
+bool Within(const std::string& path, const std::string& folder) {
+  return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 // One extraction into `destination`; the sandbox is then checked for anything outside it.
@@ -67,9 +67,12 @@ int ExtractChecked(const fs::path& archive, const fs::path& destination) {
   const int result = ExtractArchive(archive.c_str(), destination.c_str());
   if (result != 0 && result != 1) Fault("a result other than 0 or 1");
   // The whole sandbox: only the archive, the folders down to the destination and what lies in it.
+  const std::string& archive_name = archive.native();
+  const std::string& destination_name = destination.native();
   for (const auto& entry : fs::recursive_directory_iterator(Sandbox())) {
-    const fs::path& path = entry.path();
-    if (path != archive && !Within(destination, path) && !Within(path, destination)) {
+    const std::string& path = entry.path().native();
+    if (path != archive_name && !Within(destination_name, path) &&
+        !Within(path, destination_name)) {
       Fault("a member left the destination");
     }
   }
