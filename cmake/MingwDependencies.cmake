@@ -5,9 +5,15 @@
 set(VELOMARK_MINGW_DEPENDENCIES ${CMAKE_BINARY_DIR}/deps)
 string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
 string(STRIP "${CMAKE_C_FLAGS} ${CMAKE_C_FLAGS_${build_type}}" dependencies_c_flags)
+# GoogleTest only where the tests are built: a release builds none.
+if(DEFINED BUILD_TESTING AND NOT BUILD_TESTING)
+  set(dependencies_tests without-tests)
+else()
+  set(dependencies_tests with-tests)
+endif()
 execute_process(
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/mingw-dependencies.sh ${VELOMARK_MINGW_DEPENDENCIES}
-          ${CMAKE_TOOLCHAIN_FILE} "${dependencies_c_flags}"
+          ${CMAKE_TOOLCHAIN_FILE} "${dependencies_c_flags}" ${dependencies_tests}
   RESULT_VARIABLE dependencies_result)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/mingw-dependencies.sh ${CMAKE_CURRENT_LIST_DIR}/libpng-options.dfa)

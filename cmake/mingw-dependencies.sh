@@ -5,7 +5,7 @@
 # (Minizip.cmake). Everything lands in DEPS_DIR: the sources, their builds and one install
 # prefix. A library already built there is not built again.
 #
-#   mingw-dependencies.sh DEPS_DIR TOOLCHAIN_FILE [C_FLAGS]
+#   mingw-dependencies.sh DEPS_DIR TOOLCHAIN_FILE [C_FLAGS [with-tests|without-tests]]
 #
 # C_FLAGS, when given, replace the libraries' own optimisation flags, so that the program's build
 # type decides how they are compiled (the small build optimises them with it at link time).
@@ -78,4 +78,4 @@ build_googletest() {
 
 build_zlib
 build_libpng
-build_googletest
+[ "${4:-with-tests}" = without-tests ] || build_googletest
