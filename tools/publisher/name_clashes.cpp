@@ -6,25 +6,10 @@
 #include <optional>
 
 #include "install/path_text.h"
+#include "platform/common/gb18030.h"
 #include "platform/text_codec.h"
 
 namespace {
-
-// The characters of a UTF-8 text (which the codec has made, so it is valid).
-std::u32string Characters(std::string_view utf8) {
-  std::u32string characters;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const auto first = static_cast<unsigned char>(utf8[at]);
-    const std::size_t length = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
-    char32_t character = length == 1 ? first : first & (0x7F >> length);
-    for (std::size_t i = 1; i < length && at + i < utf8.size(); ++i) {
-      character = character << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
-    }
-    characters.push_back(character);
-    at += length;
-  }
-  return characters;
-}
 
 // Upper case as Windows' file systems compare names: each character's simple mapping, taken from
 // the C library's Unicode tables.
@@ -57,14 +42,14 @@ std::vector<std::string> NameClashes::Add(std::string_view name, bool folder) {
   std::string spelling;
   std::u32string key;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    const std::optional<std::string> utf8 = platform::GbkToUtf8(levels[i]);
-    if (!utf8) return clashes;  // a name the check refuses on its own
+    const std::optional<std::u32string> characters = platform::DecodeGb18030(levels[i]);
+    if (!characters) return clashes;  // a name the check refuses on its own
     if (i > 0) {
       spelling += '/';
       key += U'\\';
     }
     spelling += levels[i];
-    for (const char32_t character : Characters(*utf8)) key += Upper(character);
+    for (const char32_t character : *characters) key += Upper(character);
     const bool is_folder = folder || i + 1 < levels.size();
     const auto [it, added] = seen_.try_emplace(key, Seen{spelling, is_folder});
     if (added) continue;
