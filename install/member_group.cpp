@@ -11,22 +11,20 @@ char AsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Whether `folder` is `path` or a folder above it. Letters are compared without their case, as
-// Windows names them; elsewhere a name merely alike only places a group a little early.
-bool IsOrHolds(std::string_view folder, std::string_view path) {
-  if (folder.size() > path.size()) return false;
-  for (std::size_t i = 0; i < folder.size(); ++i) {
-    const bool same = AsciiLower(folder[i]) == AsciiLower(path[i]) ||
-                      (IsSeparator(folder[i]) && IsSeparator(path[i]));
-    if (!same) return false;
-  }
-  return folder.size() == path.size() || IsSeparator(path[folder.size()]);
+// Letters are compared without their case, as Windows names them; elsewhere a name merely alike
+// only places a group a little early. Every 0x5C byte counts as a separator, a GBK second byte's
+// too, which again can only place a group early.
+std::string ComparedName(std::string_view path) {
+  std::string name(path);
+  for (char& c : name) c = IsSeparator(c) ? '/' : AsciiLower(c);
+  return name;
 }
 
 }  // namespace
 
 bool MemberGroup::Add(platform::NewFile file, std::string path, std::uint64_t size) {
   files_.push_back(std::move(file));
+  held_names_.insert(ComparedName(path));
   paths_.push_back(std::move(path));
   bytes_ += size;
   return (files_.size() < kMaxFiles && bytes_ < kMaxBytes) || Place();
@@ -40,13 +38,20 @@ bool MemberGroup::Place() {
   }
   files_.clear();
   paths_.clear();
+  held_names_.clear();
   bytes_ = 0;
   return whole;
 }
 
 bool MemberGroup::Blocks(std::string_view path) const {
-  return std::any_of(paths_.begin(), paths_.end(),
-                     [path](const std::string& held) { return IsOrHolds(held, path); });
+  if (held_names_.empty()) return false;
+  const std::string name = ComparedName(path);
+  const std::string_view whole(name);
+  for (std::size_t at = whole.find('/'); at != std::string_view::npos;
+       at = whole.find('/', at + 1)) {
+    if (held_names_.contains(whole.substr(0, at))) return true;
+  }
+  return held_names_.contains(whole);
 }
 
 // An empty file replaces nothing while it is written and adds nothing to a run's bytes; leaving

@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
@@ -19,7 +20,7 @@ class MemberGroup {
   static constexpr std::size_t kMaxFiles = 128;
   static constexpr std::uint64_t kMaxBytes = 32ull * 1024 * 1024;
 
-  MemberGroup() = default;
+  MemberGroup() { held_names_.reserve(kMaxFiles); }
   MemberGroup(const MemberGroup&) = delete;
   MemberGroup& operator=(const MemberGroup&) = delete;
 
@@ -34,8 +35,20 @@ class MemberGroup {
   bool Blocks(std::string_view path) const;
 
  private:
+  // Hashes a std::string and a std::string_view alike, so that a folder above a path is looked
+  // up without a copy of its name.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+
   std::vector<platform::NewFile> files_;
   std::vector<std::string> paths_;
+  // The held paths with ASCII letters in lower case and either separator as '/': a path is
+  // blocked when it or a folder above it is one of them, found in one look for each level.
+  std::unordered_set<std::string, NameHash, std::equal_to<>> held_names_;
   std::uint64_t bytes_ = 0;
 };
 
