@@ -1,15 +1,22 @@
 // libFuzzer target: arbitrary bytes as the archive that ExtractArchive installs. Besides the
 // sanitizers' findings, an escape from the destination and a result other than 0 or 1 are faults.
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "install/extract_archive.h"
 #include "platform/common/file_faults.h"
@@ -55,35 +62,58 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // by any number of levels up to this one still lands inside the sandbox, where it is seen.
 constexpr int kDepth = 6;
 
-// Whether `path` is `folder` or lies in it (the sandbox's own paths, which hold no "..").
-bool Within(const std::string& path, const std::string& folder) {
-  return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+std::string LevelName(int level) {
+  return level < kDepth ? "level" + std::to_string(level) : "dest";
 }
 
-// One extraction into `destination`; the sandbox is then checked for anything outside it.
-int ExtractChecked(const fs::path& archive, const fs::path& destination) {
-  std::error_code error;
-  fs::remove_all(destination, error);
-  const int result = ExtractArchive(archive.c_str(), destination.c_str());
-  if (result != 0 && result != 1) Fault("a result other than 0 or 1");
-  // The whole sandbox: only the archive, the folders down to the destination and what lies in it.
-  const std::string& archive_name = archive.native();
-  const std::string& destination_name = destination.native();
-  for (const auto& entry : fs::recursive_directory_iterator(Sandbox())) {
-    const std::string& path = entry.path().native();
-    if (path != archive_name && !Within(destination_name, path) &&
-        !Within(path, destination_name)) {
-      Fault("a member left the destination");
+// The names in `folder` besides "." and "..", or a fault when it can't be read. One system call
+// into a buffer of the harness's own: a directory stream's allocation on every run, under the
+// sanitizers, cost more than the rest of the check.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) Fault("a folder of the sandbox can't be opened");
+  static std::array<char, 64 * 1024> buffer;
+  std::vector<std::string> names;
+  for (;;) {
+    const long length = syscall(SYS_getdents64, descriptor, buffer.data(), buffer.size());
+    if (length < 0) Fault("a folder of the sandbox can't be read");
+    if (length == 0) break;
+    for (long at = 0; at < length;) {
+      dirent64 entry;
+      std::memcpy(&entry, buffer.data() + at, offsetof(dirent64, d_name));
+      const std::string name(buffer.data() + at + offsetof(dirent64, d_name));
+      if (name != "." && name != "..") names.push_back(name);
+      at += entry.d_reclen;
     }
   }
+  close(descriptor);
+  return names;
+}
+
+// One extraction into `destination`; the sandbox is then checked for anything outside it: each
+// folder down to the destination holds only the next one (the sandbox also the archive), and the
+// destination, whose contents may be anything, is not walked.
+int ExtractChecked(const fs::path& archive, const fs::path& destination) {
+  const int result = ExtractArchive(archive.c_str(), destination.c_str());
+  if (result != 0 && result != 1) Fault("a result other than 0 or 1");
+  std::string folder = Sandbox().native();
+  for (int level = 0; level <= kDepth; ++level) {
+    const std::string next = LevelName(level);
+    for (const std::string& name : NamesIn(folder)) {
+      if (name != next && !(level == 0 && name == archive.filename().native())) {
+        Fault("a member left the destination");
+      }
+    }
+    folder += "/" + next;
+  }
+  if (folder != destination.native()) Fault("the sandbox's folders are not the destination's");
   return result;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fs::path archive = Sandbox() / "archive.zip";
   fs::path destination = Sandbox();
-  for (int level = 0; level < kDepth; ++level) destination /= "level" + std::to_string(level);
-  destination /= "dest";
+  for (int level = 0; level <= kDepth; ++level) destination /= LevelName(level);
   {
     std::ofstream out(archive, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
