@@ -1,6 +1,7 @@
 // The layer's GB18030 codec against two independent readers, for every Unicode scalar value, on
 // Linux and under Wine (where GBK's plain two-byte codes come from Wine's code page 936 instead of
-// glibc's): the build machine's iconv (glibc, GB18030-2022) both ways, and Python's own codec
+// glibc's): the build machine's iconv (glibc 2.36's GB18030, read in that form from a later
+// glibc's too: kKeptCodes) both ways, and Python's own codec
 // (CPython's, which follows the standard before its 2005 and 2022 changes) for writing, with the
 // characters those changes moved listed.
 #include "platform/common/gb18030.h"
@@ -64,8 +65,45 @@ std::vector<std::string> PythonEncodings() {
   return lines;
 }
 
+// Six ideographs of the supplementary planes that Debian 12's glibc (2.36), like this codec, writes
+// with the two-byte codes GBK gave their private-use stand-ins. Later glibc follows the 2022
+// edition to the letter: the two-byte codes stay the private-use points', the ideographs get
+// four-byte codes.
+struct KeptCode {
+  char32_t ideograph;
+  char32_t private_use;
+  const char* code;
+};
+constexpr KeptCode kKeptCodes[] = {{0x20087, 0xE816, "\xFE\x51"}, {0x20089, 0xE817, "\xFE\x52"},
+                                   {0x200CC, 0xE818, "\xFE\x53"}, {0x215D7, 0xE831, "\xFE\x6C"},
+                                   {0x2298F, 0xE83B, "\xFE\x76"}, {0x241FE, 0xE855, "\xFE\x91"}};
+
+// Private-use points that glibc 2.36, like this codec, can't write; the 2022 edition, and later
+// glibc, gives them the four-byte codes of the vertical forms and ideographs that took two-byte
+// codes. (A name holding one of them can't be installed yet.)
+constexpr char32_t kPrivateUseGivenFourByteCodes[] = {
+    0xE78D, 0xE78E, 0xE78F, 0xE790, 0xE791, 0xE792, 0xE793, 0xE794, 0xE795,
+    0xE796, 0xE81E, 0xE826, 0xE82B, 0xE82C, 0xE832, 0xE843, 0xE854, 0xE864};
+
+// iconv's table in the form this codec follows, glibc 2.36's: where the machine's iconv follows the
+// 2022 edition (Debian 13's glibc 2.41), the six codes go back to the ideographs and the four-byte
+// codes of the private-use points are left out. Any other difference stands.
+std::vector<std::string> InGlibc236Form(std::vector<std::string> lines) {
+  if (lines.size() != kLastCharacter + 1) return lines;
+  for (const char32_t c : kPrivateUseGivenFourByteCodes) {
+    if (lines[c].size() == 4) lines[c].clear();
+  }
+  for (const KeptCode& kept : kKeptCodes) {
+    if (lines[kept.private_use] == kept.code) {
+      lines[kept.ideograph] = kept.code;
+      lines[kept.private_use].clear();
+    }
+  }
+  return lines;
+}
+
 const std::vector<std::string>& Reference() {
-  static const std::vector<std::string> lines = IconvEncodings();
+  static const std::vector<std::string> lines = InGlibc236Form(IconvEncodings());
   return lines;
 }
 

@@ -4,6 +4,7 @@
 # must be the same on every run (the demo's screenshots).
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/unzip.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lnkinfo.sh"
 
 WORK=${VELOMARK_GUI_WORK:-$(mktemp -d /tmp/velomark-gui.XXXXXX)}
 XVFB_PID=

@@ -36,7 +36,7 @@ check_desktop() {  # check_desktop FOLDER EXPECTED_LAUNCHER_LINE
   # The launcher holds exactly the line's GBK bytes: no line end, no NUL.
   cmp -s "$HOME/Desktop/VelomarkV1.511.bat" <(printf '%s' "$line" | iconv -f UTF-8 -t GBK) ||
     fail "launcher: $(iconv -f GBK -t UTF-8 "$HOME/Desktop/VelomarkV1.511.bat" | od -c | head -5)"
-  info=$(lnkinfo -c windows-936 "$HOME/Desktop/VelomarkV1.511.lnk" | tr -s '\t ' '  ') ||
+  info=$(lnkinfo_report windows-936 "$HOME/Desktop/VelomarkV1.511.lnk" | tr -s '\t ' '  ') ||
     fail "lnkinfo can't read the shortcut: $info"
   # liblnk 20181227 misreads a UTF-16 surrogate pair: a folder with a character beyond the Basic
   # Multilingual Plane is read by the tests' own reader of the published format.

@@ -3,6 +3,7 @@
 // Reading a saved shell link back: through lnkinfo (liblnk-utils), an independent reader, and
 // from the header's own bytes for what lnkinfo doesn't show.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -35,11 +36,29 @@ struct LnkinfoReport {
 // Runs lnkinfo on a link whose ANSI strings are in code page 936, the ANSI code page of Chinese
 // systems, so that it reports them as UTF-8. From Windows tests too: lnkinfo is the build
 // machine's.
+// Reports are read as Debian 12's lnkinfo (20181227) prints them; later editions (20240423) print
+// each backslash of a path twice, which is undone so that the link's own strings are compared.
+inline bool LnkinfoDoublesBackslashes() {
+  static const bool doubles = [] {
+    const std::string version = RunHostCommand({"lnkinfo", "-V"}, StandardError::kInOutput).output;
+    const std::string prefix = "lnkinfo ";
+    if (!version.starts_with(prefix)) return false;
+    return std::strtoll(version.c_str() + prefix.size(), nullptr, 10) > 20181227;
+  }();
+  return doubles;
+}
+
 inline LnkinfoReport RunLnkinfo(const std::filesystem::path& link) {
   LnkinfoReport report;
   const HostCommandResult run =
       RunHostCommand({"lnkinfo", "-c", "windows-936", HostPath(link)}, StandardError::kInOutput);
   report.output = run.output;
+  if (LnkinfoDoublesBackslashes()) {
+    for (std::size_t at = report.output.find("\\\\"); at != std::string::npos;
+         at = report.output.find("\\\\", at + 1)) {
+      report.output.erase(at, 1);
+    }
+  }
   report.exit_status = run.exit_status;
   // Lines read "\tLocal path\t\t\t: C:\...": the label, tabs, ": " and the value.
   std::size_t start = 0;

@@ -16,3 +16,19 @@ keep_wine_server() {  # keep_wine_server STATE
 end_wine_server() {  # end_wine_server STATE
   WINEPREFIX=$1/prefix timeout -k 5 30 "$WINE_SERVER" -k 2>/dev/null || true
 }
+
+# The temporary folder the prefix under STATE gives its programs, on the Unix side: Wine 8 keeps
+# it in the user's folder, later Wines in AppData\Local.
+wine_temporary_folder() {  # wine_temporary_folder WINE_RUN STATE
+  local text
+  text=$("$1" "$2" 'C:\windows\system32\cmd.exe' /c echo %TEMP% | tr -d '\r') || return 1
+  case $text in
+    [Cc]:\\*) ;;
+    *)
+      echo "the prefix's temporary folder is not on C: ($text)" >&2
+      return 1
+      ;;
+  esac
+  text=${text:3}
+  echo "$2/prefix/drive_c/${text//\\//}"
+}

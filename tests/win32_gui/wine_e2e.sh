@@ -52,7 +52,7 @@ check_desktop() {  # check_desktop FOLDER_TEXT EXPECTED_LAUNCHER_LINE
   local folder_text=$1 line=$2 info
   cmp -s "$DESKTOP/VelomarkV1.511.bat" <(printf '%s' "$line" | iconv -f UTF-8 -t GBK) ||
     fail "launcher: $(od -c "$DESKTOP/VelomarkV1.511.bat" | head -5)"
-  info=$(lnkinfo -c "windows-$ANSI_CODE_PAGE" "$DESKTOP/VelomarkV1.511.lnk" | tr -s '\t ' '  ')
+  info=$(lnkinfo_report "windows-$ANSI_CODE_PAGE" "$DESKTOP/VelomarkV1.511.lnk" | tr -s '\t ' '  ')
   # The link's target path is stored in the ANSI code page; Windows adds it in UTF-16 when the
   # code page can't hold it, Wine's shell link object does not (its "?" stand for the rest), so
   # there only the folder's own strings, which are UTF-16, show it whole.

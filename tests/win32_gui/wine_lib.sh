@@ -32,7 +32,7 @@ start_wine() {
   cp "$(dirname "$PROBE_EXE")/wine-probe-hook.dll" "$DRIVE_C/"
   DEFAULT_FOLDER=$USER_FOLDER/AppData/Roaming/Velomark1.511
   DEFAULT_FOLDER_TEXT="C:\\users\\$(id -un)\\AppData\\Roaming\\Velomark1.511"
-  TEMPORARY_ARCHIVE=$USER_FOLDER/Temp/ifisfisjfisfjisajhduosajfiasj.tmp
+  TEMPORARY_ARCHIVE=$(wine_temporary_folder "$WINE_RUN" "$STATE")/ifisfisjfisfjisajhduosajfiasj.tmp
 }
 
 # Nothing installed: no default folder, no temporary archive, an empty desktop, and none of

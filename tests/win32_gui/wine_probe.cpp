@@ -230,7 +230,22 @@ int Hold(const wchar_t* path, const wchar_t* milliseconds, const wchar_t* ready)
   return 0;
 }
 
+// Sizes as the window itself has them: a later Wine gives a program that isn't DPI-aware the
+// sizes of 96 dpi, the window's scaled back. Wine 8 refuses the call (error 87) and gives every
+// program the real sizes anyway, so a refusal leaves the probe as it is.
+void ReadSizesAsTheyAre() {
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  const auto set_context = reinterpret_cast<SetContext>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+  if (set_context == nullptr) return;
+  const auto per_monitor_v2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+  const auto per_monitor = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3));
+  if (!set_context(per_monitor_v2)) set_context(per_monitor);
+}
+
 int wmain(int argc, wchar_t** argv) {
+  ReadSizesAsTheyAre();
   const std::wstring_view command = argc > 1 ? argv[1] : L"";
   if (command == L"texts" && argc == 3) return PrintTexts(argv[2]);
   if (command == L"press" && argc == 4) return PressEverywhere(argv[2], argv[3], true);

@@ -32,7 +32,8 @@ if $windows; then
   keep_wine_server "$state"
   trap 'end_wine_server "$state"; rm -rf "$work"' EXIT
   rm -rf "$folder"
-  roots=("$folder" "$state/home/Desktop" "$state/prefix/drive_c/users/$(id -un)/Temp")
+  temporary=$(wine_temporary_folder "$WINE_RUN" "$state")
+  roots=("$folder" "$state/home/Desktop" "$temporary")
 else
   trap 'rm -rf "$work"' EXIT
   install_once() { "$INSTALL_ONCE" "$1"; }
