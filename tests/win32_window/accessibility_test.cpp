@@ -1,7 +1,8 @@
-// What a Windows screen reader reads of the wizard, through the system's accessibility interface
-// in the program's own process (from another process this Wine answers nothing): every control on
-// every page by the table every system's build must match, the states a reader announces, names
-// that follow their labels, and objects that outlive the window.
+// What a Windows screen reader reads of the wizard, through the system's accessibility interface,
+// here in the program's own process (a reader in another process was measured to get the same
+// answers under Wine 8 and 10, but isn't tested here yet): every control on every page by the
+// table every system's build must match, the states a reader announces, names that follow their
+// labels, and objects that outlive the window.
 #include <windows.h>
 // after windows.h, which they need
 #include <oleacc.h>

@@ -21,9 +21,10 @@ work=$(mktemp -d)
 mkdir -p "$work/home/Desktop" "$work/tmp" "$work/runtime"
 chmod 700 "$work/runtime"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export TMPDIR=$work/tmp XDG_RUNTIME_DIR=$work/runtime
 folder=$work/app
 if $windows; then
+  # The Windows side takes its temporary folder from the prefix. (Wine 10.0 aborts while it makes
+  # a prefix under a TMPDIR of the caller's: "free(): invalid pointer".)
   state=$work/wine
   install_once() { "$WINE_RUN" "$state" "$INSTALL_ONCE" "Z:$1" 2>/dev/null | tr -d '\r'; }
   install_once "$folder" >/dev/null || true  # makes the prefix
@@ -35,6 +36,7 @@ if $windows; then
   temporary=$(wine_temporary_folder "$WINE_RUN" "$state")
   roots=("$folder" "$state/home/Desktop" "$temporary")
 else
+  export TMPDIR=$work/tmp XDG_RUNTIME_DIR=$work/runtime
   trap 'rm -rf "$work"' EXIT
   install_once() { "$INSTALL_ONCE" "$1"; }
   roots=("$folder" "$HOME/Desktop" "$XDG_RUNTIME_DIR")
