@@ -34,6 +34,12 @@ fi
 
 # Made once; a chroot whose making was cut short is made again.
 if [ ! -e "$root/.velomark-ready" ]; then
+  # A run killed outright may leave its mounts, the project's among them: removing the chroot
+  # through them would remove the project itself.
+  if grep -q " $root/" /proc/self/mounts; then
+    say "something is still mounted under $root; unmount it (umount -R) and run again"
+    exit 1
+  fi
   say "making a Debian 13 chroot with its Wine in $root (once; a few minutes)"
   rm -rf "$root"
   mkdir -p "$place"

@@ -96,11 +96,12 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 int ExtractChecked(const fs::path& archive, const fs::path& destination) {
   const int result = ExtractArchive(archive.c_str(), destination.c_str());
   if (result != 0 && result != 1) Fault("a result other than 0 or 1");
+  const std::string archive_name = archive.filename().native();
   std::string folder = Sandbox().native();
   for (int level = 0; level <= kDepth; ++level) {
     const std::string next = LevelName(level);
     for (const std::string& name : NamesIn(folder)) {
-      if (name != next && !(level == 0 && name == archive.filename().native())) {
+      if (name != next && !(level == 0 && name == archive_name)) {
         Fault("a member left the destination");
       }
     }

@@ -33,11 +33,8 @@ struct LnkinfoReport {
   }
 };
 
-// Runs lnkinfo on a link whose ANSI strings are in code page 936, the ANSI code page of Chinese
-// systems, so that it reports them as UTF-8. From Windows tests too: lnkinfo is the build
-// machine's.
-// Reports are read as Debian 12's lnkinfo (20181227) prints them; later editions (20240423) print
-// each backslash of a path twice, which is undone so that the link's own strings are compared.
+// Whether lnkinfo prints each backslash of a path twice, as editions after Debian 12's (20181227)
+// do (20240423); the shell tests' lnkinfo_report makes the same call.
 inline bool LnkinfoDoublesBackslashes() {
   static const bool doubles = [] {
     const std::string version = RunHostCommand({"lnkinfo", "-V"}, StandardError::kInOutput).output;
@@ -48,6 +45,9 @@ inline bool LnkinfoDoublesBackslashes() {
   return doubles;
 }
 
+// Runs lnkinfo on a link whose ANSI strings are in code page 936, the ANSI code page of Chinese
+// systems, so that it reports them as UTF-8. From Windows tests too: lnkinfo is the build
+// machine's. The report reads as Debian 12's lnkinfo prints it, whatever the edition.
 inline LnkinfoReport RunLnkinfo(const std::filesystem::path& link) {
   LnkinfoReport report;
   const HostCommandResult run =

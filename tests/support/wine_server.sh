@@ -1,5 +1,6 @@
 # The Wine server of a test's own prefix, for scripts that start many Windows programs one after
 # another: kept running between them, so that none of them waits for a new one to start. Source it.
+# Also where the prefix keeps its temporary folder, which differs from one Wine to the next.
 
 # The wineserver of the installed Wine: Debian's 64-bit one, or whichever the PATH names.
 WINE_SERVER=/usr/lib/wine/wineserver64
