@@ -24,7 +24,8 @@ say() { echo "second-wine: $*" >&2; }
 # libfuse3.so.3) run under the first Wine only.
 packages=(wine wine64 fonts-wine fonts-liberation2 fonts-wqy-microhei locales
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
-  unzip libarchive-tools liblnk-utils python3 cmake time dosfstools fusefat fuse3 procps)
+  unzip libarchive-tools liblnk-utils python3 cmake time dosfstools fusefat fuse3 procps
+  libfuse2t64 libglib2.0-0t64)
 only_first_wine='^(commands\.windows|windows_imports|release_signing|powercut\.install)$'
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -53,6 +54,17 @@ if [ ! -e "$root/.velomark-ready" ]; then
   }
   touch "$root/.velomark-ready"
 fi
+# A package added to the list above since the chroot was made.
+if ! chroot "$root" dpkg-query -W "${packages[@]}" >/dev/null 2>&1; then
+  say "installing the packages the chroot lacks"
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+    bash -c 'apt-get update -q && apt-get install -y -q --no-install-recommends "$@"' - \
+    "${packages[@]}" >"$place/apt.log" 2>&1 || {
+    tail -n 20 "$place/apt.log" >&2
+    say "the chroot's packages could not be installed (the whole log: $place/apt.log)"
+    exit 1
+  }
+fi
 
 # The project at its own path, so that the build's test commands name the same files; the
 # build's Wine prefix folder replaced by one of the second Wine's own, which would otherwise
@@ -68,7 +80,7 @@ unmount_all() {
 }
 trap unmount_all EXIT
 mount_here() {  # mount_here MOUNT_ARGUMENTS... TARGET
-  mkdir -p "${*: -1}"
+  [ -e "${*: -1}" ] || mkdir -p "${*: -1}"
   mount "$@"
   mounts+=("${*: -1}")
 }
@@ -78,6 +90,12 @@ mount_here -t tmpfs tmpfs "$root/tmp"
 mount_here --bind "$project" "$root$project"
 mkdir -p "$place/wine-prefix" "$build/wine"
 mount_here --bind "$place/wine-prefix" "$root$build/wine"
+# The FAT suite's driver is this machine's fusefat (0.1a; it runs on Debian 13's libfuse2):
+# Debian 13's 0.3 refuses a rename over an existing name, which Windows' FAT driver allows, so
+# with it the suite would compare two drivers and not two Wines.
+if [ -x /usr/bin/fusefat ]; then
+  mount_here --bind /usr/bin/fusefat "$root/usr/bin/fusefat"
+fi
 
 results=$place/results
 rm -rf "$results"

@@ -37,35 +37,50 @@ else
   fusefat -o rw+ "$image" "$stick" >/dev/null 2>&1 || fail "fusefat could not mount the image"
   trap '{ fusermount -u "$stick" || umount "$stick"; } 2>/dev/null || true; wine_cleanup' EXIT
   # A file written and flushed beside its name, then renamed while open and closed, as the
-  # layer places every file. fusefat 0.1a mangles both names of a file written after such a
-  # rename, which the layer no longer does; should a driver mangle even this, the volume can't
-  # show anything of the program, and the scenario is skipped, saying so. (The volume's label
-  # is listed as an entry by fusefat.)
-  driver_keeps_names=$(python3 - "$stick" <<'PROBE'
+  # layer places every file, first to a new name and then over an existing one (a reinstall).
+  # fusefat 0.1a mangles both names of a file written after such a rename, which the layer no
+  # longer does; fusefat 0.3 refuses a rename over an existing name ("File exists"), which
+  # Windows' FAT driver allows. Should a driver do either here, the volume can't show anything
+  # of the program, and the scenario is skipped, saying why. (The volume's label is listed as an
+  # entry by fusefat.)
+  driver_verdict=$(python3 - "$stick" <<'PROBE'
 import os, sys
 folder = sys.argv[1]
-made, name = os.path.join(folder, "~vm1-0.new"), os.path.join(folder, "renamed-while-open.txt")
-descriptor = os.open(made, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
-os.write(descriptor, b"x" * 100000)
-os.fsync(descriptor)
-os.rename(made, name)
-os.close(descriptor)
-entries = [entry for entry in os.listdir(folder) if entry != "STICK"]
-kept = entries == ["renamed-while-open.txt"] and os.path.getsize(name) == 100000
+name = os.path.join(folder, "renamed-while-open.txt")
+def place(contents):
+    made = os.path.join(folder, "~vm1-0.new")
+    descriptor = os.open(made, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
+    os.write(descriptor, contents)
+    os.fsync(descriptor)
+    try:
+        os.rename(made, name)
+    finally:
+        os.close(descriptor)
+def listed():
+    return [entry for entry in os.listdir(folder) if entry != "STICK"]
+try:
+    place(b"x" * 100000)
+    if listed() != ["renamed-while-open.txt"] or os.path.getsize(name) != 100000:
+        print("mangles a file renamed while open")
+    else:
+        place(b"y" * 50000)
+        kept = listed() == ["renamed-while-open.txt"] and os.path.getsize(name) == 50000
+        print("keeps names" if kept else "mangles a file renamed over another")
+except OSError as error:
+    print(f"refuses a rename over an existing name ({error.strerror})")
 for entry in os.listdir(folder):
     try:
         os.remove(os.path.join(folder, entry))
     except OSError:
         pass
-print("yes" if kept else "no")
 PROBE
   )
 fi
-if [ "${driver_keeps_names:-}" = no ]; then
-  echo "skipped: this FAT driver (fusefat) mangles a file renamed while open; Windows' doesn't"
+if [ -n "${driver_verdict:-}" ] && [ "$driver_verdict" != "keeps names" ]; then
+  echo "skipped: this FAT driver (fusefat) $driver_verdict; Windows' doesn't"
   fusermount -u "$stick" 2>/dev/null || umount "$stick"
   exit 77
-elif [ -n "${driver_keeps_names:-}" ]; then
+elif [ -n "${driver_verdict:-}" ]; then
   stick_text='Z:'"${stick//\//\\}"'\Velomark'
   for run in 1 2; do
     start_wine_setup velomark-setup.exe
