@@ -2,10 +2,14 @@
 // little: the name the description gives it, or the caption of the label that names it.
 #include "platform/win32/accessibility.h"
 
+#include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/accessible_object.h"
 #include "platform/win32/wide_text.h"
@@ -37,16 +41,70 @@ long RoleOf(ControlType type) {
   return 0;  // the standard object's
 }
 
+bool TakesTheFocus(ControlType type) {
+  return type == ControlType::kButton || type == ControlType::kEditBox ||
+         type == ControlType::kProgressBar;  // while the installation runs
+}
+
+// What a reader says after a focused control's name and role: the texts of the labels on the
+// page shown, so that a page is heard whole when the focus lands on it, and the result with the
+// button that ends the wizard. The label that names the control is its name already.
+// In reading order: line by line from the top (labels whose boxes share rows are on one line),
+// each line from the left.
+std::wstring PageTexts(HWND live) {
+  LoadedWindow* window = CurrentWindow();
+  const layer::ControlState* control = window == nullptr ? nullptr : window->ControlOf(live);
+  if (control == nullptr) return {};
+  std::vector<const layer::ControlState*> labels;
+  for (const layer::ControlState& label : window->state.controls) {
+    if (label.description->type == ControlType::kLabel && window->state.ShouldShow(label) &&
+        label.description->id != control->description->labelled_by && !label.text.empty()) {
+      labels.push_back(&label);
+    }
+  }
+  std::ranges::stable_sort(labels, {}, &layer::ControlState::top);
+  for (auto line = labels.begin(); line != labels.end();) {
+    int bottom = (*line)->top + (*line)->height;
+    auto end = std::next(line);
+    for (; end != labels.end() && (*end)->top < bottom; ++end) {
+      bottom = std::max(bottom, (*end)->top + (*end)->height);
+    }
+    std::ranges::stable_sort(line, end, {}, &layer::ControlState::left);
+    line = end;
+  }
+  std::wstring texts;
+  for (const layer::ControlState* label : labels) {
+    if (!texts.empty()) texts += L' ';
+    texts += GbkToWide(label->text).value_or(std::wstring());
+  }
+  return texts;
+}
+
+// A progress bar's value as Windows' own object for it reads: "0%" to "100%".
+std::wstring Percent(HWND bar) {
+  return std::to_wstring(SendMessageW(bar, PBM_GETPOS, 0, 0)) + L"%";
+}
+
 }  // namespace
 
-// Controls of pages not yet shown have no window yet; they are named when they are made.
+// Controls of pages not yet shown have no window yet; they are named when they are made. The
+// window itself reads as a dialog with its title, as readers expect of a wizard: they read a
+// dialog's texts when it opens.
 void NameControls(LoadedWindow& window) {
+  AccessibleIdentity dialog;
+  dialog.own = GbkToWide(window.state.description->caption).value_or(std::wstring());
+  dialog.role = ROLE_SYSTEM_DIALOG;
+  GiveAccessibleName(window.window, std::move(dialog));
   for (const layer::ControlState& control : window.state.controls) {
     HWND live = window.controls[window.state.IndexOf(control)];
     if (live == nullptr) continue;
     const ControlDescription& description = *control.description;
     AccessibleIdentity identity;
     identity.role = RoleOf(description.type);
+    if (TakesTheFocus(description.type)) identity.description = [live] { return PageTexts(live); };
+    if (description.type == ControlType::kProgressBar) {
+      identity.value = [live] { return Percent(live); };
+    }
     if (description.accessible_name != nullptr) {
       identity.own = GbkToWide(description.accessible_name).value_or(std::wstring());
     } else if (description.labelled_by != 0) {

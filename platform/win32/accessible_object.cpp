@@ -8,6 +8,7 @@
 #include <oleacc.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/win32/com.h"
@@ -25,6 +26,11 @@ BSTR NewString(const std::wstring& text) {
   static auto* allocate =
       SystemFunction<decltype(SysAllocString)>(L"oleaut32.dll", "SysAllocString");
   return allocate(text.c_str());
+}
+
+void FreeString(BSTR text) {
+  static auto* free = SystemFunction<decltype(SysFreeString)>(L"oleaut32.dll", "SysFreeString");
+  free(text);
 }
 
 bool IsSelf(const VARIANT& child) {
@@ -82,9 +88,7 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
     if (!IsSelf(child) || (identity_.own.empty() && identity_.label == nullptr)) {
       return standard_->get_accName(child, name);
     }
-    if (name == nullptr) return E_POINTER;
-    *name = NewString(Name());
-    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+    return Answer(Name(), name);
   }
 
   // IDispatch
@@ -98,11 +102,16 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
                                           DISPID* ids) override {
     return Forward(&IAccessible::GetIDsOfNames, id, names, count, locale, ids);
   }
+  // A client reading through IDispatch gets what the same question through IAccessible gets:
+  // the properties are answered by this object, never by the standard one behind it.
   HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID id, LCID locale, WORD flags,
                                    DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
                                    UINT* wrong_argument) override {
-    return Forward(&IAccessible::Invoke, member, id, locale, flags, parameters, result, exception,
-                   wrong_argument);
+    if (standard_ == nullptr) return RPC_E_DISCONNECTED;
+    const std::optional<HRESULT> own = InvokeOwn(member, flags, parameters, result, wrong_argument);
+    if (own) return *own;
+    return standard_->Invoke(member, id, locale, flags, parameters, result, exception,
+                             wrong_argument);
   }
 
   // IAccessible, the standard object's answers
@@ -116,10 +125,20 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
     return Forward(&IAccessible::get_accChild, child, object);
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    return Forward(&IAccessible::get_accValue, child, value);
+    if (standard_ == nullptr) return RPC_E_DISCONNECTED;
+    if (IsSelf(child) && identity_.value) {
+      if (const std::wstring own = identity_.value(); !own.empty()) return Answer(own, value);
+    }
+    return standard_->get_accValue(child, value);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-    return Forward(&IAccessible::get_accDescription, child, description);
+    if (standard_ == nullptr) return RPC_E_DISCONNECTED;
+    if (IsSelf(child) && identity_.description) {
+      if (const std::wstring own = identity_.description(); !own.empty()) {
+        return Answer(own, description);
+      }
+    }
+    return standard_->get_accDescription(child, description);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (standard_ == nullptr) return RPC_E_DISCONNECTED;
@@ -181,6 +200,112 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
   HRESULT Forward(Method method, Arguments... arguments) {
     if (standard_ == nullptr) return RPC_E_DISCONNECTED;
     return (standard_->*method)(arguments...);
+  }
+
+  static HRESULT Answer(const std::wstring& text, BSTR* out) {
+    if (out == nullptr) return E_POINTER;
+    *out = NewString(text);
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+
+  // The IAccessible properties and the default action through IDispatch, each answered by the
+  // method of this object that IAccessible callers reach; nothing for the members it doesn't
+  // answer itself (accLocation's results are out-parameters, which IDispatch callers pass by
+  // reference: the standard object handles those as it would).
+  std::optional<HRESULT> InvokeOwn(DISPID member, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, UINT* wrong_argument) {
+    using TextGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
+    using VariantGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, VARIANT*);
+    TextGetter text = nullptr;
+    VariantGetter variant = nullptr;
+    switch (member) {
+      case DISPID_ACC_NAME:
+        text = &IAccessible::get_accName;
+        break;
+      case DISPID_ACC_VALUE:
+        text = &IAccessible::get_accValue;
+        break;
+      case DISPID_ACC_DESCRIPTION:
+        text = &IAccessible::get_accDescription;
+        break;
+      case DISPID_ACC_HELP:
+        text = &IAccessible::get_accHelp;
+        break;
+      case DISPID_ACC_KEYBOARDSHORTCUT:
+        text = &IAccessible::get_accKeyboardShortcut;
+        break;
+      case DISPID_ACC_DEFAULTACTION:
+        text = &IAccessible::get_accDefaultAction;
+        break;
+      case DISPID_ACC_ROLE:
+        variant = &IAccessible::get_accRole;
+        break;
+      case DISPID_ACC_STATE:
+        variant = &IAccessible::get_accState;
+        break;
+      case DISPID_ACC_DODEFAULTACTION:
+        break;
+      default:
+        return std::nullopt;
+    }
+    if (parameters == nullptr) return E_INVALIDARG;
+    if (parameters->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
+    if (parameters->cArgs > 1) return DISP_E_BADPARAMCOUNT;
+    VARIANT child{};
+    child.vt = VT_I4;
+    child.lVal = CHILDID_SELF;
+    if (parameters->cArgs == 1 && !ChildArgument(parameters->rgvarg[0], child.lVal)) {
+      if (wrong_argument != nullptr) *wrong_argument = 0;
+      return DISP_E_TYPEMISMATCH;
+    }
+    if (member == DISPID_ACC_DODEFAULTACTION) {
+      if ((flags & DISPATCH_METHOD) == 0) return DISP_E_MEMBERNOTFOUND;
+      return accDoDefaultAction(child);
+    }
+    if ((flags & DISPATCH_PROPERTYGET) == 0) return DISP_E_MEMBERNOTFOUND;
+    VARIANT answer{};
+    HRESULT outcome = S_OK;
+    if (text != nullptr) {
+      BSTR string = nullptr;
+      outcome = (this->*text)(child, &string);
+      answer.vt = string != nullptr ? VT_BSTR : VT_EMPTY;
+      answer.bstrVal = string;
+    } else {
+      outcome = (this->*variant)(child, &answer);
+    }
+    if (FAILED(outcome)) return outcome;
+    if (result != nullptr) {
+      *result = answer;  // the caller owns it now
+    } else if (answer.vt == VT_BSTR) {
+      FreeString(answer.bstrVal);
+    }
+    return S_OK;
+  }
+
+  // The child an IDispatch caller names: a number, given by value or by reference.
+  static bool ChildArgument(const VARIANT& argument, LONG& child) {
+    const VARIANT* given = &argument;
+    if (given->vt == (VT_VARIANT | VT_BYREF) && given->pvarVal != nullptr) given = given->pvarVal;
+    switch (given->vt) {
+      case VT_I4:
+      case VT_INT:
+        child = given->lVal;
+        return true;
+      case VT_I2:
+        child = given->iVal;
+        return true;
+      case VT_I4 | VT_BYREF:
+      case VT_INT | VT_BYREF:
+        if (given->plVal == nullptr) return false;
+        child = *given->plVal;
+        return true;
+      case VT_EMPTY:
+      case VT_ERROR:
+        child = CHILDID_SELF;
+        return true;  // left out
+      default:
+        return false;
+    }
   }
 
   // The label's caption as it is now; the last one read once the label's window is gone.
@@ -275,6 +400,14 @@ void GiveAccessibleName(HWND control, AccessibleIdentity identity) {
 
 void AccessibleNameChanged(HWND control) {
   NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void AccessibleValueChanged(HWND control) {
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void AccessibleFocusAnnounced(HWND control) {
+  if (control != nullptr) NotifyWinEvent(EVENT_OBJECT_FOCUS, control, OBJID_CLIENT, CHILDID_SELF);
 }
 
 }  // namespace platform::win32

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace platform::win32 {
@@ -9,12 +10,16 @@ namespace platform::win32 {
 // How screen readers know a control. Its name: a name of its own, or the caption of the label
 // that names it, read whenever a screen reader asks (`label_caption` stands in while the label
 // has no window), or with neither the standard object's (its caption). Its role: the standard
-// object's, unless `role` gives one (ROLE_SYSTEM_*).
+// object's, unless `role` gives one (ROLE_SYSTEM_*). Its description and value: asked of
+// `description` and `value` each time a reader wants them, where given and answering something;
+// otherwise the standard object's. Both are called on the control's thread while it lives.
 struct AccessibleIdentity {
   std::wstring own;
   HWND label = nullptr;
   std::wstring label_caption;
   long role = 0;
+  std::function<std::wstring()> description;
+  std::function<std::wstring()> value;
 };
 
 // From now until the control's window goes, the control answers a screen reader's request for
@@ -25,5 +30,12 @@ void GiveAccessibleName(HWND control, AccessibleIdentity identity);
 
 // Tells screen readers that the control's name changed (its label's caption did).
 void AccessibleNameChanged(HWND control);
+
+// Tells screen readers that the control's value changed (a progress bar moved).
+void AccessibleValueChanged(HWND control);
+
+// Tells screen readers that the focus is on `control`, as the system does when the focus moves:
+// for a focus that stays where it was while everything around it changed (a new page).
+void AccessibleFocusAnnounced(HWND control);
 
 }  // namespace platform::win32

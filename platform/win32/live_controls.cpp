@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/win32/accessibility.h"
+#include "platform/win32/accessible_object.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_parts.h"
@@ -60,18 +61,30 @@ void Win32Controls::ApplyVisibility(const layer::ControlState& control) {
   }
 }
 
+// A focused control about to be disabled hands the focus on first (the system would leave
+// nothing focused, and a screen reader silent); one enabled takes it back from the progress bar
+// that kept it meanwhile.
 void Win32Controls::ApplyDisabled(const layer::ControlState& control) {
-  if (HWND hwnd = Live(control)) EnableWindow(hwnd, control.disabled ? FALSE : TRUE);
+  HWND hwnd = Live(control);
+  if (hwnd == nullptr) return;
+  if (control.disabled && GetFocus() == hwnd) KeepSomethingFocused(window_, hwnd);
+  EnableWindow(hwnd, control.disabled ? FALSE : TRUE);
+  if (!control.disabled) KeepSomethingFocused(window_);
 }
 
 void Win32Controls::PageToShow(int page) {
   MakeControlsOf(window_, page);
 }
 
+// The focus is announced once the new page shows, wherever it is: the focused control's
+// description carries the page's texts, so a reader reads the page (or the result) with it.
 void Win32Controls::PageShown() {
   KeepSomethingFocused(window_);
   if (HWND panel = window_.PanelWindow())
     RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (HWND focus = GetFocus(); focus != nullptr && window_.ControlOf(focus) != nullptr) {
+    AccessibleFocusAnnounced(focus);
+  }
 }
 
 int Win32Controls::ReadOwnInteger(const layer::ControlState& control, int index) {
@@ -93,8 +106,9 @@ void Win32Controls::WriteOwnInteger(const layer::ControlState& control, int inde
   const int position = std::clamp(std::clamp(value, 0, 32767), 0, 100);
   window_.state.controls[window_.state.IndexOf(control)].position = position;
   if (HWND hwnd = Live(control)) {
-    SendMessageW(hwnd, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    const auto before = SendMessageW(hwnd, PBM_SETPOS, static_cast<WPARAM>(position), 0);
     UpdateWindow(hwnd);
+    if (before != position) AccessibleValueChanged(hwnd);
   }
 }
 

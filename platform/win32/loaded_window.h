@@ -40,6 +40,7 @@ struct LoadedWindow {
   UINT dpi = 96;                 // what the window is laid out for
   std::vector<GdiObject> fonts;  // the fonts made for the window and its controls at that DPI
   GdiObject face_brush;          // the button-face colour
+  bool high_contrast = false;    // as the system said when the window was made or last changed
   Icon icon;
   ScalablePicture background;                           // blended, stretched when drawn
   std::vector<std::unique_ptr<ScalablePicture>> boxes;  // per control: a picture box's picture
@@ -54,9 +55,11 @@ struct LoadedWindow {
 LoadedWindow* CurrentWindow();
 
 // The focus stays where it is while the control holding it can still take it; otherwise the
-// first control that Tab reaches takes it, so that a keyboard user is never left with nothing
-// focused (on the installing and finished pages).
-void KeepSomethingFocused(LoadedWindow& window);
+// first control that Tab reaches takes it, and where there is none (Cancel disabled while the
+// installation runs) the page's progress bar, which says what is happening: a keyboard or screen
+// reader user is never left with nothing focused. `leaving`: a control about to be disabled or
+// hidden, which no longer counts.
+void KeepSomethingFocused(LoadedWindow& window, HWND leaving = nullptr);
 
 // The window's handle for other threads, which never touch the loaded window object itself (the
 // window thread may free it at any time): null before the window is made and from its

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/layer/text_contrast.h"
 #include "platform/layer/window_state.h"
 #include "platform/process_internal.h"
 #include "platform/win32/fatal_error_owner.h"
@@ -27,13 +28,21 @@ std::unique_ptr<LoadedWindow> loaded_window;
 // is gone: a message sent to a destroyed window returns at once without running anything.
 std::atomic<HWND> handle_for_other_threads{nullptr};
 
-// Labels and the panel show the button-face colour; a label's text has its own colour.
+Colour ColourOf(COLORREF colour) {
+  return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+// Labels and the panel show the button-face colour; a label's text has its own colour where that
+// can be read on the face, and the theme's text colour otherwise (a high-contrast theme's face is
+// black or white, on which a black or blue label would vanish).
 LRESULT ColourStatic(LoadedWindow& window, HDC dc, HWND control_window) {
   const layer::ControlState* control = window.ControlOf(control_window);
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   if (control != nullptr && control->description->type == ControlType::kLabel) {
-    const Colour colour = control->description->text_colour;
-    SetTextColor(dc, RGB(colour.red, colour.green, colour.blue));
+    const Colour text =
+        layer::ReadableTextColour(control->description->text_colour, ColourOf(face),
+                                  ColourOf(GetSysColor(COLOR_BTNTEXT)), window.high_contrast);
+    SetTextColor(dc, RGB(text.red, text.green, text.blue));
   }
   SetBkColor(dc, face);
   return reinterpret_cast<LRESULT>(window.FaceBrush());
@@ -131,6 +140,13 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
       RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
       return 0;
     }
+    case WM_SETTINGCHANGE:
+      if (w == SPI_SETHIGHCONTRAST) FollowTheme(*window);  // high contrast turned on or off
+      return DefWindowProcW(hwnd, message, w, l);
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+      FollowTheme(*window);
+      return DefWindowProcW(hwnd, message, w, l);
     case WM_HELP:
       return TRUE;  // F1 does nothing
     case WM_DESTROY:
@@ -179,10 +195,33 @@ std::vector<HWND> TabOrder(LoadedWindow& window) {
 
 }  // namespace
 
-void KeepSomethingFocused(LoadedWindow& window) {
-  const std::vector<HWND> order = TabOrder(window);
-  if (order.empty() || std::find(order.begin(), order.end(), GetFocus()) != order.end()) return;
-  SetFocus(order.front());
+namespace {
+
+// The progress bar of the page shown, while it can take the focus; null where there is none.
+HWND ProgressBarShown(LoadedWindow& window) {
+  for (std::size_t i = 0; i < window.controls.size(); ++i) {
+    HWND control = window.controls[i];
+    if (control != nullptr &&
+        window.state.controls[i].description->type == ControlType::kProgressBar &&
+        IsWindowVisible(control) && IsWindowEnabled(control)) {
+      return control;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void KeepSomethingFocused(LoadedWindow& window, HWND leaving) {
+  std::vector<HWND> order = TabOrder(window);
+  std::erase(order, leaving);
+  const HWND focus = GetFocus();
+  const HWND keeper = order.empty() ? ProgressBarShown(window) : order.front();
+  if (keeper == nullptr ||
+      (focus != leaving && (focus == keeper || std::ranges::find(order, focus) != order.end()))) {
+    return;
+  }
+  SetFocus(keeper);
 }
 
 namespace {

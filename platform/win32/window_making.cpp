@@ -151,6 +151,34 @@ void MakeControlsOf(LoadedWindow& window, int page) {
   NameControls(window);
 }
 
+bool HighContrastOn() {
+  HIGHCONTRASTW high_contrast{sizeof high_contrast, 0, nullptr};
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof high_contrast, &high_contrast, 0) &&
+         (high_contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+void FollowTheme(LoadedWindow& window) {
+  window.high_contrast = HighContrastOn();
+  window.face_brush = GdiObject(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+  const WindowDescription& description = *window.state.description;
+  if (auto background = DecodeBlendedPicture(description.background, ButtonFace())) {
+    window.background = ScalablePicture{std::move(*background), {}};
+  }
+  for (std::size_t i = 0; i < window.boxes.size(); ++i) {
+    if (window.boxes[i] == nullptr) continue;
+    if (auto picture =
+            DecodeBlendedPicture(window.state.controls[i].description->picture, ButtonFace())) {
+      *window.boxes[i] = ScalablePicture{std::move(*picture), {}};
+    }
+  }
+  // The common controls draw with the colours they took when made, until told.
+  for (HWND control : window.controls) {
+    if (control != nullptr) SendMessageW(control, WM_SYSCOLORCHANGE, 0, 0);
+  }
+  RedrawWindow(window.window, nullptr, nullptr,
+               RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 }  // namespace platform::win32
 
 namespace platform {
@@ -160,6 +188,7 @@ void LoadStartupWindow(const WindowDescription& description) {
   constexpr int kFirstPage = 0;
   auto window = std::make_unique<LoadedWindow>(description);
   window->face_brush = GdiObject(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+  window->high_contrast = HighContrastOn();
   window->controls.assign(description.controls.size(), nullptr);
   window->boxes.resize(description.controls.size());
   // Made at the system's DPI; on a monitor of another scale it is sized again for that one.

@@ -28,6 +28,11 @@ Colour ButtonFace();
 void MakeControlsOf(LoadedWindow& window, int page);
 // Gives the window its loaded window object, which from now on receives its messages.
 void AdoptWindow(std::unique_ptr<LoadedWindow> window);
+// Whether the system says high contrast is on.
+bool HighContrastOn();
+// The theme changed while the window is open: its colours, and the pictures blended over the
+// button face, made again from the system's colours, and everything drawn again.
+void FollowTheme(LoadedWindow& window);
 
 // The layout at a DPI.
 // The window's outer size at `dpi`: the frame the system draws at that DPI around the client area

@@ -6,6 +6,8 @@
 //                                 its own font, "fits" or "cut", and the sizes compared ("needs
 //                                 W x H, has W x H"); exit code 3 when a text is cut
 //   wine-probe size CAPTION       the window's outer size and its client area's, "W H CW CH"
+//   wine-probe labels CAPTION     each visible label with a text: its box on the screen,
+//                                 "X Y W H", a tab and its text on one line
 //   wine-probe dpisize CAPTION DPI the outer size the window asks for at DPI before it moves to a
 //                                 monitor of that scale (WM_GETDPISCALEDSIZE), "W H"
 //   wine-probe attributes PATH... the attributes of each file, as GetFileAttributesW gives them
@@ -20,6 +22,7 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -167,6 +170,30 @@ int PrintTexts(const wchar_t* caption) {
   return 0;
 }
 
+BOOL CALLBACK PrintLabelBox(HWND control, LPARAM) {
+  if (!IsWindowVisible(control) || ClassOf(control) != L"Static") return TRUE;
+  std::wstring text = TextOf(control);
+  if (text.empty()) return TRUE;            // a picture, or a label with nothing to read
+  std::ranges::replace(text, L'\r', L' ');  // one line for each label
+  std::ranges::replace(text, L'\n', L' ');
+  RECT box;
+  GetWindowRect(control, &box);
+  std::printf("%ld %ld %ld %ld\t%s\n", box.left, box.top, box.right - box.left,
+              box.bottom - box.top, Utf8(text).c_str());
+  return TRUE;
+}
+
+// Each visible label with a text: its box on the screen ("X Y W H") and its text.
+int PrintLabelBoxes(const wchar_t* caption) {
+  HWND window = FindWindowW(nullptr, caption);
+  if (window == nullptr) {
+    std::fprintf(stderr, "wine-probe: no window named so\n");
+    return 1;
+  }
+  EnumChildWindows(window, PrintLabelBox, 0);
+  return 0;
+}
+
 int PrintAttributes(const std::vector<const wchar_t*>& paths) {
   int status = 0;
   for (const wchar_t* path : paths) {
@@ -253,10 +280,11 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"hold" && argc == 5) return Hold(argv[2], argv[3], argv[4]);
   if (command == L"fits" && argc == 3) return PrintFits(argv[2]);
   if (command == L"size" && argc == 3) return PrintSize(argv[2]);
+  if (command == L"labels" && argc == 3) return PrintLabelBoxes(argv[2]);
   if (command == L"dpisize" && argc == 4) return PrintDpiScaledSize(argv[2], argv[3]);
   if (command == L"attributes" && argc > 2) {
     return PrintAttributes(std::vector<const wchar_t*>(argv + 2, argv + argc));
   }
-  std::fprintf(stderr, "usage: wine-probe texts|fits|size CAPTION | attributes PATH...\n");
+  std::fprintf(stderr, "usage: wine-probe texts|fits|size|labels CAPTION | attributes PATH...\n");
   return 2;
 }

@@ -173,13 +173,26 @@ INSTANTIATE_TEST_SUITE_P(EveryPage, Win32EscapeTest,
                            return "Page" + std::to_string(info.param.page);
                          });
 
-// While the installation runs, Cancel is disabled; had it the focus, nothing has it then, and the
-// system gives the window its keys as system keys. Esc must still close; Alt+Esc is not Esc.
+// While the installation runs, Cancel is disabled; had it the focus, the progress bar takes it,
+// and Esc pressed there closes as anywhere, Enter presses nothing (the page has no default
+// button). Were nothing focused, the system would give the window its keys as system keys: Esc
+// must close then too, and Alt+Esc is not Esc.
 TEST_F(Win32WindowTest, EscapeClosesWhenTheFocusedButtonWasDisabled) {
   ShowPage(2);
   SetFocus(Live(按钮2));
   WriteProperty(SetupWindow, 按钮2, platform::kPropertyDisabled, 1);
-  ASSERT_EQ(GetFocus(), nullptr);
+  ASSERT_EQ(GetFocus(), Live(进度条1));
+  Press(进度条1, VK_RETURN);
+  EXPECT_EQ(HandlerCalls()["OnCancelClicked"], 0);
+  EXPECT_FALSE(CurrentWindow()->state.destroyed);
+  Press(进度条1, VK_ESCAPE);
+  EXPECT_TRUE(CurrentWindow()->state.destroyed);
+}
+
+TEST_F(Win32WindowTest, EscapeClosesWithNothingFocused) {
+  ShowPage(2);
+  WriteProperty(SetupWindow, 按钮2, platform::kPropertyDisabled, 1);
+  SetFocus(nullptr);
   constexpr LPARAM kAltDown = LPARAM{1} << 29;
   PostMessageW(CurrentWindow()->window, WM_SYSKEYDOWN, VK_ESCAPE, kAltDown);
   platform::win32::ProcessPendingMessages();
