@@ -62,13 +62,16 @@ TEST_F(WindowTest, NamesFollowEveryCaptionWritten) {
   EXPECT_EQ(AccessibleName(按钮4), "浏览…");
 }
 
+// Every value the installation shows, as a reader reads it.
 TEST_F(WindowTest, TheProgressBarTellsItsValue) {
-  WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, 40);
-  QAccessibleValueInterface* value = Accessible(进度条1)->valueInterface();
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(value->currentValue().toInt(), 40);
-  EXPECT_EQ(value->minimumValue().toInt(), 0);
-  EXPECT_EQ(value->maximumValue().toInt(), 100);
+  for (int position : {0, 20, 40, 70, 100}) {
+    WriteProperty(SetupWindow, 进度条1, platform::kProgressBarPosition, position);
+    QAccessibleValueInterface* value = Accessible(进度条1)->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), position);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
+  }
 }
 
 }  // namespace
