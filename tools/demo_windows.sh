@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs velomark-setup.exe under Wine (Chinese locale, code page 936) in Xvfb, walks the wizard
-# with the keyboard and saves a screenshot of each page, the window's frame included.
+# with the keyboard and saves a screenshot of each page, the window's frame included; then the
+# location page at 150 % and the welcome page with high-contrast themes' colours.
 #   tools/demo_windows.sh SETUP_EXE LARGE_SETUP_EXE PROBE_EXE OUT_FOLDER
 # The installing page is caught from the program built with a payload of one large member.
 set -euo pipefail
@@ -59,6 +60,17 @@ wait_for_texts $'Button\t安装'
 wine_screenshot "$OUT/windows-2-location-150.png"
 key Escape
 wait_for_setup
+
+# The welcome page with the colours of the high-contrast themes, black and white, at 96 dpi.
+wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+for theme in black white; do
+  set_high_contrast_colours "$theme"
+  start_wine_setup velomark-setup.exe
+  wait_for_texts $'Button\t下一步'
+  wine_screenshot "$OUT/windows-1-welcome-high-contrast-$theme.png"
+  key Escape
+  wait_for_setup
+done
 
 echo "Screenshots of the Windows program's pages are in $OUT:"
 ls -1 "$OUT"/windows-*

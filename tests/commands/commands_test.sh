@@ -140,7 +140,8 @@ windows() {
     build-mingw/tests/win32_gui/wine-probe.exe "$demo"
   check "./dev demo: the same Windows screenshots as docs/screenshots" same_screenshots windows \
     "$demo" windows-1-welcome.png windows-2-location.png windows-3-installing.png \
-    windows-4-finished.png windows-2-location-150.png
+    windows-4-finished.png windows-2-location-150.png windows-1-welcome-high-contrast-black.png \
+    windows-1-welcome-high-contrast-white.png
   local status=0
   RUNS=1 MANY_RUNS=1 FILES=500 bench/windows.sh build build-mingw >"$work/bench.out" 2>&1 || status=$?
   sed 's/^/  bench: /' "$work/bench.out"

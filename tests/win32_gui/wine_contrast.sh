@@ -5,36 +5,14 @@
 # screen's pixels. With the ordinary theme the title keeps its blue. Wine answers "off" to the
 # system's high-contrast flag whatever the colours, so these runs show the rule that reads the
 # colours themselves.
-#   wine_contrast.sh LOCALE SETUP_EXE PROBE_EXE [SCREENSHOT_FOLDER]
-# With a folder, the welcome page of each high-contrast theme is saved there.
+#   wine_contrast.sh LOCALE SETUP_EXE PROBE_EXE
 set -euo pipefail
 LOCALE=$1
 SETUP_EXE=$2
 PROBE_EXE=$3
-SHOTS=${4:+$(readlink -f "$4")}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../gui/gui_lib.sh"
 source "$here/wine_lib.sh"
-
-# The colours of Windows' high-contrast themes that the window draws with.
-declare -A BLACK=([ButtonFace]="0 0 0" [ButtonText]="255 255 255" [Window]="0 0 0"
-  [WindowText]="255 255 255" [GrayText]="63 242 63" [Hilight]="26 235 255"
-  [HilightText]="0 0 0" [ButtonShadow]="255 255 255" [ButtonHilight]="255 255 255"
-  [ButtonLight]="255 255 255" [ButtonDkShadow]="255 255 255" [Background]="0 0 0")
-declare -A WHITE=([ButtonFace]="255 255 255" [ButtonText]="0 0 0" [Window]="255 255 255"
-  [WindowText]="0 0 0" [GrayText]="96 0 0" [Hilight]="55 0 110" [HilightText]="255 255 255"
-  [ButtonShadow]="0 0 0" [ButtonHilight]="0 0 0" [ButtonLight]="0 0 0" [ButtonDkShadow]="0 0 0"
-  [Background]="255 255 255")
-
-set_colours() {  # set_colours ARRAY_NAME
-  local -n colours=$1
-  local name
-  for name in "${!colours[@]}"; do
-    wine_run reg add 'HKCU\Control Panel\Colors' /v "$name" /t REG_SZ /d "${colours[$name]}" /f \
-      >/dev/null 2>&1 || fail "the colour $name could not be set"
-  done
-  end_wine_server "$STATE"  # every program starts with them
-}
 
 # Each visible label's text against its fill, from a screenshot of the whole screen: the fill is
 # the box's commonest colour, the text its pixel that differs most from it. Prints one line per
@@ -86,7 +64,6 @@ walk_the_wizard() {  # walk_the_wizard THEME [blue]
   start_wine_setup velomark-setup.exe
   wait_for_texts $'Button\t下一步'
   sleep 0.3  # for the X server to show the last drawing
-  [ -z "$SHOTS" ] || [ "$theme" = ordinary ] || wine_screenshot "$SHOTS/windows-1-welcome-$theme.png"
   check_labels "$theme, the welcome page" "${2:-}"
   [ "$theme" = ordinary ] && { key Escape; wait_for_setup; return; }
   key Return
@@ -104,8 +81,8 @@ walk_the_wizard() {  # walk_the_wizard THEME [blue]
 start_xvfb
 start_wine
 walk_the_wizard ordinary blue
-set_colours BLACK
+set_high_contrast_colours black
 walk_the_wizard high-contrast-black
-set_colours WHITE
+set_high_contrast_colours white
 walk_the_wizard high-contrast-white blue
 echo "$LOCALE: 3 passed, 0 failed"

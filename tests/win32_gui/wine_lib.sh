@@ -74,6 +74,30 @@ $texts"
 }
 
 
+# The colours of a Windows high-contrast theme that the window draws with, set in the prefix for
+# every program started from now on. Wine answers "off" to the system's high-contrast flag
+# whatever the colours: only these can be set.
+set_high_contrast_colours() {  # set_high_contrast_colours black|white
+  local -A colours
+  if [ "$1" = black ]; then
+    colours=([ButtonFace]="0 0 0" [ButtonText]="255 255 255" [Window]="0 0 0"
+      [WindowText]="255 255 255" [GrayText]="63 242 63" [Hilight]="26 235 255"
+      [HilightText]="0 0 0" [ButtonShadow]="255 255 255" [ButtonHilight]="255 255 255"
+      [ButtonLight]="255 255 255" [ButtonDkShadow]="255 255 255" [Background]="0 0 0")
+  else
+    colours=([ButtonFace]="255 255 255" [ButtonText]="0 0 0" [Window]="255 255 255"
+      [WindowText]="0 0 0" [GrayText]="96 0 0" [Hilight]="55 0 110" [HilightText]="255 255 255"
+      [ButtonShadow]="0 0 0" [ButtonHilight]="0 0 0" [ButtonLight]="0 0 0"
+      [ButtonDkShadow]="0 0 0" [Background]="255 255 255")
+  fi
+  local name
+  for name in "${!colours[@]}"; do
+    wine_run reg add 'HKCU\Control Panel\Colors' /v "$name" /t REG_SZ /d "${colours[$name]}" /f \
+      >/dev/null 2>&1 || fail "the colour $name could not be set"
+  done
+  end_wine_server "$STATE"
+}
+
 wine_screenshot() {  # wine_screenshot FILE: the whole window, with the frame Wine draws
   eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
   import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" "$1"
