@@ -1,14 +1,25 @@
 #include "platform/layer/text_contrast.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace platform::layer {
 namespace {
 
+// x to the power 2.4 for x in [0, 1]: x² times the fifth root of x², which Newton's method finds
+// from above. (std::pow would bring a C library's whole pow into the Windows program, whose size
+// is held to an aim.)
+double PowerTwoPointFour(double x) {
+  const double square = x * x;
+  double root = 1.0;
+  for (int step = 0; step < 40; ++step) {
+    root = (4.0 * root + square / (root * root * root * root)) / 5.0;
+  }
+  return square * root;
+}
+
 double Linear(std::uint8_t channel) {
   const double value = channel / 255.0;
-  return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  return value <= 0.04045 ? value / 12.92 : PowerTwoPointFour((value + 0.055) / 1.055);
 }
 
 double Luminance(Colour colour) {

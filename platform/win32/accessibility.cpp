@@ -6,7 +6,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
-#include <iterator>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +49,18 @@ bool TakesTheFocus(ControlType type) {
 // What a reader says after a focused control's name and role: the texts of the labels on the
 // page shown, so that a page is heard whole when the focus lands on it, and the result with the
 // button that ends the wizard. The label that names the control is its name already.
+// Sorts labels[begin, end) by `key`, ties kept in the description's order. A page has a handful
+// of labels: an insertion sort, one small function for both keys.
+void SortBy(std::vector<const layer::ControlState*>& labels, std::size_t begin, std::size_t end,
+            int layer::ControlState::*key) {
+  for (std::size_t i = begin + 1; i < end; ++i) {
+    const layer::ControlState* moving = labels[i];
+    std::size_t at = i;
+    for (; at > begin && labels[at - 1]->*key > moving->*key; --at) labels[at] = labels[at - 1];
+    labels[at] = moving;
+  }
+}
+
 // In reading order: line by line from the top (labels whose boxes share rows are on one line),
 // each line from the left.
 std::wstring PageTexts(HWND live) {
@@ -62,14 +74,14 @@ std::wstring PageTexts(HWND live) {
       labels.push_back(&label);
     }
   }
-  std::ranges::stable_sort(labels, {}, &layer::ControlState::top);
-  for (auto line = labels.begin(); line != labels.end();) {
-    int bottom = (*line)->top + (*line)->height;
-    auto end = std::next(line);
-    for (; end != labels.end() && (*end)->top < bottom; ++end) {
-      bottom = std::max(bottom, (*end)->top + (*end)->height);
+  SortBy(labels, 0, labels.size(), &layer::ControlState::top);
+  for (std::size_t line = 0; line < labels.size();) {
+    int bottom = labels[line]->top + labels[line]->height;
+    std::size_t end = line + 1;
+    for (; end < labels.size() && labels[end]->top < bottom; ++end) {
+      bottom = std::max(bottom, labels[end]->top + labels[end]->height);
     }
-    std::ranges::stable_sort(line, end, {}, &layer::ControlState::left);
+    SortBy(labels, line, end, &layer::ControlState::left);
     line = end;
   }
   std::wstring texts;
@@ -80,9 +92,18 @@ std::wstring PageTexts(HWND live) {
   return texts;
 }
 
-// A progress bar's value as Windows' own object for it reads: "0%" to "100%".
+// A progress bar's value as Windows' own object for it reads: "0%" to "100%". Written by hand:
+// the library's number formatting brings the whole of printf into the program.
 std::wstring Percent(HWND bar) {
-  return std::to_wstring(SendMessageW(bar, PBM_GETPOS, 0, 0)) + L"%";
+  const auto position =
+      static_cast<unsigned>(std::clamp<LRESULT>(SendMessageW(bar, PBM_GETPOS, 0, 0), 0, 100));
+  std::wstring text = L"%";
+  unsigned rest = position;
+  do {
+    text.insert(text.begin(), static_cast<wchar_t>(L'0' + rest % 10));
+    rest /= 10;
+  } while (rest != 0);
+  return text;
 }
 
 }  // namespace
@@ -101,10 +122,8 @@ void NameControls(LoadedWindow& window) {
     const ControlDescription& description = *control.description;
     AccessibleIdentity identity;
     identity.role = RoleOf(description.type);
-    if (TakesTheFocus(description.type)) identity.description = [live] { return PageTexts(live); };
-    if (description.type == ControlType::kProgressBar) {
-      identity.value = [live] { return Percent(live); };
-    }
+    if (TakesTheFocus(description.type)) identity.description = PageTexts;
+    if (description.type == ControlType::kProgressBar) identity.value = Percent;
     if (description.accessible_name != nullptr) {
       identity.own = GbkToWide(description.accessible_name).value_or(std::wstring());
     } else if (description.labelled_by != 0) {

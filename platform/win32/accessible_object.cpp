@@ -126,15 +126,17 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
     if (standard_ == nullptr) return RPC_E_DISCONNECTED;
-    if (IsSelf(child) && identity_.value) {
-      if (const std::wstring own = identity_.value(); !own.empty()) return Answer(own, value);
+    if (IsSelf(child) && identity_.value != nullptr) {
+      if (const std::wstring own = identity_.value(control_); !own.empty()) {
+        return Answer(own, value);
+      }
     }
     return standard_->get_accValue(child, value);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
     if (standard_ == nullptr) return RPC_E_DISCONNECTED;
-    if (IsSelf(child) && identity_.description) {
-      if (const std::wstring own = identity_.description(); !own.empty()) {
+    if (IsSelf(child) && identity_.description != nullptr) {
+      if (const std::wstring own = identity_.description(control_); !own.empty()) {
         return Answer(own, description);
       }
     }
@@ -208,16 +210,13 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
   }
 
-  // The IAccessible properties and the default action through IDispatch, each answered by the
-  // method of this object that IAccessible callers reach; nothing for the members it doesn't
-  // answer itself (accLocation's results are out-parameters, which IDispatch callers pass by
-  // reference: the standard object handles those as it would).
+  // Through IDispatch, the properties this object answers itself (name, value, description,
+  // role), each by the method IAccessible callers reach; nothing for the others, which the
+  // standard object answers as it would through IAccessible.
   std::optional<HRESULT> InvokeOwn(DISPID member, WORD flags, DISPPARAMS* parameters,
                                    VARIANT* result, UINT* wrong_argument) {
     using TextGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
-    using VariantGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, VARIANT*);
     TextGetter text = nullptr;
-    VariantGetter variant = nullptr;
     switch (member) {
       case DISPID_ACC_NAME:
         text = &IAccessible::get_accName;
@@ -228,26 +227,12 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
       case DISPID_ACC_DESCRIPTION:
         text = &IAccessible::get_accDescription;
         break;
-      case DISPID_ACC_HELP:
-        text = &IAccessible::get_accHelp;
-        break;
-      case DISPID_ACC_KEYBOARDSHORTCUT:
-        text = &IAccessible::get_accKeyboardShortcut;
-        break;
-      case DISPID_ACC_DEFAULTACTION:
-        text = &IAccessible::get_accDefaultAction;
-        break;
       case DISPID_ACC_ROLE:
-        variant = &IAccessible::get_accRole;
-        break;
-      case DISPID_ACC_STATE:
-        variant = &IAccessible::get_accState;
-        break;
-      case DISPID_ACC_DODEFAULTACTION:
         break;
       default:
         return std::nullopt;
     }
+    if ((flags & DISPATCH_PROPERTYGET) == 0) return DISP_E_MEMBERNOTFOUND;
     if (parameters == nullptr) return E_INVALIDARG;
     if (parameters->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
     if (parameters->cArgs > 1) return DISP_E_BADPARAMCOUNT;
@@ -258,11 +243,6 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
       if (wrong_argument != nullptr) *wrong_argument = 0;
       return DISP_E_TYPEMISMATCH;
     }
-    if (member == DISPID_ACC_DODEFAULTACTION) {
-      if ((flags & DISPATCH_METHOD) == 0) return DISP_E_MEMBERNOTFOUND;
-      return accDoDefaultAction(child);
-    }
-    if ((flags & DISPATCH_PROPERTYGET) == 0) return DISP_E_MEMBERNOTFOUND;
     VARIANT answer{};
     HRESULT outcome = S_OK;
     if (text != nullptr) {
@@ -271,7 +251,7 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
       answer.vt = string != nullptr ? VT_BSTR : VT_EMPTY;
       answer.bstrVal = string;
     } else {
-      outcome = (this->*variant)(child, &answer);
+      outcome = get_accRole(child, &answer);
     }
     if (FAILED(outcome)) return outcome;
     if (result != nullptr) {
@@ -286,26 +266,14 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
   static bool ChildArgument(const VARIANT& argument, LONG& child) {
     const VARIANT* given = &argument;
     if (given->vt == (VT_VARIANT | VT_BYREF) && given->pvarVal != nullptr) given = given->pvarVal;
-    switch (given->vt) {
-      case VT_I4:
-      case VT_INT:
-        child = given->lVal;
-        return true;
-      case VT_I2:
-        child = given->iVal;
-        return true;
-      case VT_I4 | VT_BYREF:
-      case VT_INT | VT_BYREF:
-        if (given->plVal == nullptr) return false;
-        child = *given->plVal;
-        return true;
-      case VT_EMPTY:
-      case VT_ERROR:
-        child = CHILDID_SELF;
-        return true;  // left out
-      default:
-        return false;
+    if (given->vt == VT_I4 || given->vt == VT_INT) {
+      child = given->lVal;
+    } else if (given->vt == VT_EMPTY || given->vt == VT_ERROR) {
+      child = CHILDID_SELF;  // left out
+    } else {
+      return false;
     }
+    return true;
   }
 
   // The label's caption as it is now; the last one read once the label's window is gone.

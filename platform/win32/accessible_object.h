@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 namespace platform::win32 {
@@ -11,15 +10,16 @@ namespace platform::win32 {
 // that names it, read whenever a screen reader asks (`label_caption` stands in while the label
 // has no window), or with neither the standard object's (its caption). Its role: the standard
 // object's, unless `role` gives one (ROLE_SYSTEM_*). Its description and value: asked of
-// `description` and `value` each time a reader wants them, where given and answering something;
-// otherwise the standard object's. Both are called on the control's thread while it lives.
+// `description` and `value` (given the control) each time a reader wants them, where given and
+// answering something; otherwise the standard object's. Both are called on the control's thread
+// while it lives.
 struct AccessibleIdentity {
   std::wstring own;
   HWND label = nullptr;
   std::wstring label_caption;
   long role = 0;
-  std::function<std::wstring()> description;
-  std::function<std::wstring()> value;
+  std::wstring (*description)(HWND control) = nullptr;
+  std::wstring (*value)(HWND control) = nullptr;
 };
 
 // From now until the control's window goes, the control answers a screen reader's request for
