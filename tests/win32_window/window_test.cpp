@@ -346,6 +346,58 @@ void MoveToMonitorOfDpi(UINT dpi, const RECT& suggested) {
   platform::win32::ProcessPendingMessages();
 }
 
+// The system's colours changed while the window is open (a high-contrast theme turned on, then
+// off), each time restored as they were whatever the test's outcome.
+class SystemColours {
+ public:
+  SystemColours() : before_{GetSysColor(kElements[0]), GetSysColor(kElements[1])} {}
+  ~SystemColours() { Set(before_[0], before_[1]); }
+  SystemColours(const SystemColours&) = delete;
+  SystemColours& operator=(const SystemColours&) = delete;
+  void Set(COLORREF face, COLORREF text) {
+    const COLORREF colours[] = {face, text};
+    SetSysColors(2, kElements, colours);
+    platform::win32::ProcessPendingMessages();
+  }
+  COLORREF Face() const { return before_[0]; }
+
+ private:
+  static constexpr int kElements[] = {COLOR_BTNFACE, COLOR_BTNTEXT};
+  COLORREF before_[2];
+};
+
+// What a label is drawn with: its text colour and its fill, as the window answers the label's
+// request for them.
+struct LabelColours {
+  COLORREF text;
+  COLORREF fill;
+};
+LabelColours ColoursOf(ControlId label) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  const auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(CurrentWindow()->window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                   reinterpret_cast<LPARAM>(Live(label))));
+  LOGBRUSH fill{};
+  GetObjectW(brush, sizeof fill, &fill);
+  const LabelColours colours{GetTextColor(dc), fill.lbColor};
+  DeleteDC(dc);
+  return colours;
+}
+
+TEST_F(Win32WindowTest, LabelsFollowAChangeOfThemeWhileTheWindowIsOpen) {
+  SystemColours system;
+  const COLORREF blue = RGB(0, 0, 255);
+  EXPECT_EQ(ColoursOf(标签2).text, blue);  // the title, on the ordinary face
+  EXPECT_EQ(ColoursOf(标签2).fill, system.Face());
+  system.Set(RGB(0, 0, 0), RGB(255, 255, 0));  // high contrast black, yellow text
+  EXPECT_EQ(ColoursOf(标签2).text, RGB(255, 255, 0));
+  EXPECT_EQ(ColoursOf(标签4).text, RGB(255, 255, 0));
+  EXPECT_EQ(ColoursOf(标签2).fill, RGB(0, 0, 0));
+  system.Set(RGB(255, 255, 255), RGB(0, 0, 0));  // high contrast white: the blue reads there
+  EXPECT_EQ(ColoursOf(标签2).text, blue);
+  EXPECT_EQ(ColoursOf(标签2).fill, RGB(255, 255, 255));
+}
+
 // The pictures as drawn, at 96 and at 144 dpi: where the source is of one colour, 图片框1 and the
 // background (where no control covers it) show that colour blended over the button face. A
 // picture missing, black, unblended or scaled wrongly shows other colours there.
