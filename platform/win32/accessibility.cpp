@@ -46,9 +46,6 @@ bool TakesTheFocus(ControlType type) {
          type == ControlType::kProgressBar;  // while the installation runs
 }
 
-// What a reader says after a focused control's name and role: the texts of the labels on the
-// page shown, so that a page is heard whole when the focus lands on it, and the result with the
-// button that ends the wizard. The label that names the control is its name already.
 // Sorts labels[begin, end) by `key`, ties kept in the description's order. A page has a handful
 // of labels: an insertion sort, one small function for both keys.
 void SortBy(std::vector<const layer::ControlState*>& labels, std::size_t begin, std::size_t end,
@@ -61,8 +58,11 @@ void SortBy(std::vector<const layer::ControlState*>& labels, std::size_t begin, 
   }
 }
 
-// In reading order: line by line from the top (labels whose boxes share rows are on one line),
-// each line from the left.
+// What a reader says after a focused control's name and role: the texts of the labels on the
+// page shown, so that a page is heard whole when the focus lands on it, and the result with the
+// button that ends the wizard. The label that names the control is its name already. In reading
+// order: line by line from the top (labels whose boxes share rows are on one line), each line
+// from the left.
 std::wstring PageTexts(HWND live) {
   LoadedWindow* window = CurrentWindow();
   const layer::ControlState* control = window == nullptr ? nullptr : window->ControlOf(live);

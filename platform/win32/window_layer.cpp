@@ -193,10 +193,6 @@ std::vector<HWND> TabOrder(LoadedWindow& window) {
   return order;
 }
 
-}  // namespace
-
-namespace {
-
 // The progress bar of the page shown, while it can take the focus; null where there is none.
 HWND ProgressBarShown(LoadedWindow& window) {
   for (std::size_t i = 0; i < window.controls.size(); ++i) {
