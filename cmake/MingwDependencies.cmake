@@ -1,4 +1,4 @@
-# The Windows build's zlib, minizip, libpng and GoogleTest: built for the target from
+# The Windows build's zlib, minizip, libdeflate, libpng and GoogleTest: built for the target from
 # Debian's source packages into the build folder (cmake/mingw-dependencies.sh), once, and found
 # there alone. pkg-config looks only at that prefix, or it would hand over the build machine's
 # minizip. They are compiled with the build type's C flags, as the program is.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries of the Windows program for the mingw-w64 target from Debian's own source
-# packages: zlib and libpng (debian-source.sh) and GoogleTest (from the googletest package's
+# packages: zlib, libdeflate and libpng (debian-source.sh) and GoogleTest (from the googletest package's
 # /usr/src/googletest). Minizip is built by CMake from its patched source, on every system
 # (Minizip.cmake). Everything lands in DEPS_DIR: the sources, their builds and one install
 # prefix. A library already built there is not built again.
@@ -45,6 +45,39 @@ build_zlib() {
   mark_built zlib
 }
 
+# libdeflate's decompressor and CRC-32, compiled as its own makefile compiles them; the
+# compressor, the zlib and gzip wrappers and the programs are left out.
+build_libdeflate() {
+  built libdeflate && return
+  local source work="$deps/build/libdeflate" version file
+  source=$(debian_source libdeflate)
+  say "libdeflate from $(basename "$source")"
+  mkdir -p "$work"
+  for file in lib/deflate_decompress.c lib/crc32.c lib/utils.c lib/x86/cpu_features.c; do
+    # shellcheck disable=SC2086  # the flags are words
+    $host-gcc ${CFLAGS:--O2} -fomit-frame-pointer -std=c99 -I"$source" -c "$source/$file" \
+      -o "$work/$(basename "${file%.c}").o"
+  done
+  rm -f "$work/libdeflate.a"
+  $AR rcs "$work/libdeflate.a" "$work"/*.o
+  install -m 644 "$work/libdeflate.a" "$prefix/lib/"
+  install -m 644 "$source/libdeflate.h" "$prefix/include/"
+  version=$(sed -n 's/^#define LIBDEFLATE_VERSION_STRING[[:space:]]*"\(.*\)"/\1/p' \
+    "$source/libdeflate.h")
+  cat >"$prefix/lib/pkgconfig/libdeflate.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libdeflate
+Description: whole-buffer DEFLATE decompression and CRC-32 (the decompressor only)
+Version: $version
+Libs: -L\${libdir} -ldeflate
+Cflags: -I\${includedir}
+EOF
+  mark_built libdeflate
+}
+
 build_libpng() {
   # Built again when its options change: the mark holds their checksum.
   local options="$here/libpng-options.dfa" sum
@@ -77,5 +110,6 @@ build_googletest() {
 }
 
 build_zlib
+build_libdeflate
 build_libpng
 [ "${4:-with-tests}" = without-tests ] || build_googletest

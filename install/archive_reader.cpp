@@ -10,6 +10,7 @@
 #include "install/archive_stream.h"
 #include "install/minizip_handle.h"
 #include "install/raw_inflater.h"
+#include "install/whole_member.h"
 #include "platform/text_codec.h"
 
 // The archive's walk: opening it over a stream, the central directory member by member.

@@ -7,18 +7,21 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
 // A ZIP archive read through minizip's unzip interface over a file the platform layer opened:
 // minizip finds the end record, walks the central directory and checks each member's local
-// header against its central record. The member data is read from the same file in pieces of at
-// most 64 KiB (fewer read calls: each costs a trip to the system), inflated by zlib straight into
-// its 32 KiB window and handed on from there, with its CRC-32 taken on the way; nothing grows with
-// member size.
+// header against its central record. A member within the whole-member bound (whole_member.h) is
+// read in one go and inflated in one call by libdeflate; a larger one is read from the same file
+// in pieces of at most 64 KiB (fewer read calls: each costs a trip to the system), inflated by
+// zlib straight into its 32 KiB window and handed on from there, with its CRC-32 taken on the
+// way, so that memory doesn't grow with member size.
 
 class ArchiveStream;
 class Inflater;
+struct WholeRoom;
 
 // What a member's central record says.
 struct MemberInfo {
@@ -42,6 +45,8 @@ inline constexpr std::uint32_t kUtf8NameFlag = 0x0800;
 inline constexpr std::uint32_t kEncryptedFlags = 0x0001 | 0x0040;
 inline constexpr std::uint32_t kMethodDeflated = 8;
 inline constexpr std::size_t kMaxPieceSize = 64 * 1024;
+// A member inflated whole is already in memory: handing it on in larger pieces saves write calls.
+inline constexpr std::size_t kMaxWholePieceSize = std::size_t{1} << 20;
 
 class ArchiveReader {
  public:
@@ -87,20 +92,26 @@ class ArchiveReader {
     bool IsOpen() const noexcept { return open_; }
     // The local extra field, into `buffer`; the bytes read, or -1.
     int LocalExtraField(std::span<unsigned char> buffer);
-    // Hands the member's data, inflated, to `sink` in pieces of at most kMaxPieceSize bytes. True
-    // when the data came to its end; false on damaged data, a read error, more data than the stated
-    // uncompressed size, or a piece that `sink` refused (returned false for).
+    // Hands the member's data, inflated, to `sink` in pieces of at most kMaxPieceSize bytes
+    // (kMaxWholePieceSize for a member inflated whole, whose pieces come only once the whole
+    // member proved intact). True when the data came to its end; false on damaged data, a read
+    // error, more data than the stated uncompressed size, or a piece that `sink` refused
+    // (returned false for).
     using PieceSink = std::function<bool(std::span<const unsigned char> piece)>;
     bool CopyTo(const PieceSink& sink);
     // Whether exactly the stated uncompressed size was handed on, every piece taken by the sink,
     // and its CRC-32 matches.
     bool IsComplete() const noexcept;
+    // The member's compressed data, all of it, into `into` (resized to it), for a member that
+    // IsWholeMember: false when the archive ends before it or can't be read.
+    bool ReadWhole(std::vector<unsigned char>& into);
 
    private:
     friend class ArchiveReader;
     MemberData(ArchiveReader& reader, const MemberInfo& info);
     long long ReadCompressed(unsigned char* into, std::size_t size);
     bool Deliver(std::span<const unsigned char> bytes, const PieceSink& sink);
+    bool CopyWhole(const PieceSink& sink);
 
     ArchiveReader& reader_;
     const MemberInfo& info_;
@@ -118,5 +129,6 @@ class ArchiveReader {
 
   std::unique_ptr<ArchiveStream> stream_;
   std::unique_ptr<Inflater> inflater_;
+  std::unique_ptr<WholeRoom> whole_;  // made for the first member inflated whole
   void* handle_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,12 +10,14 @@
 
 #include "install/archive_reader.h"
 #include "install/folder_rules.h"
+#include "install/inflate_ahead.h"
 #include "install/member_attributes.h"
 #include "install/member_file.h"
 #include "install/member_group.h"
 #include "install/member_path.h"
 #include "install/member_times.h"
 #include "install/path_text.h"
+#include "install/whole_member.h"
 #include "platform/files.h"
 
 namespace {
@@ -43,33 +46,6 @@ bool HasArchiveSignature(platform::File& archive) {
   return signature && value >= 1;
 }
 
-// One member, the current one of `reader`, into the root folder; a file joins `group`.
-bool ExtractMember(ArchiveReader& reader, const std::string& root, Buffers& buffers,
-                   MemberGroup& group) {
-  MemberInfo info;
-  std::string_view name;
-  if (!reader.CurrentInfo(info, buffers.name, name)) return false;
-  if (!info.name_is_text || info.name_length > kMaxPathBytes) return false;
-  if ((info.flags & kEncryptedFlags) != 0) return false;
-  if (info.method != kMethodStored && info.method != kMethodDeflated) return false;
-
-  ArchiveReader::MemberData data = reader.OpenCurrent(info);
-  if (!data.IsOpen()) return false;  // the local header disagrees with the central record
-  const int extra_length = data.LocalExtraField(buffers.local_extra);
-  if (extra_length < 0) return false;
-  const auto output_path = MemberOutputPath(root, name);
-  if (!output_path) return false;
-
-  if (IsFolderMember(info.external_attributes)) {
-    if (group.Blocks(*output_path) && !group.Place()) return false;
-    return platform::PathExists(output_path->c_str()) || CreateFolderChain(*output_path);
-  }
-  const platform::FileTimes times =
-      MemberTimes(info.dos_date_time,
-                  std::span(buffers.local_extra).first(static_cast<std::size_t>(extra_length)));
-  return WriteMemberFile(data, info, times, *output_path, group, buffers.writing);
-}
-
 // The progress event: 100 * done / count, truncated; false when the handler asks to stop.
 bool Report(const ExtractProgressHandler& handler, std::uint64_t done, std::uint64_t count) {
   if (!handler) return true;
@@ -78,6 +54,156 @@ bool Report(const ExtractProgressHandler& handler, std::uint64_t done, std::uint
                  : static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(count));
   return handler(percent);
 }
+
+// A member read from the archive whose writing waits for the members before it.
+struct Pending {
+  enum class Kind { kRefused, kFolder, kInflatedAhead } kind = Kind::kRefused;
+  MemberInfo info;
+  std::string output_path;
+  platform::FileTimes times{};
+};
+
+// The members, read in archive order and written in archive order. A file within the
+// whole-member bound is read and handed to the inflaters ahead of its writing, so that the
+// members after it inflate while it is written; a larger one streams from the archive as it is
+// written, once everything before it has been. Whatever is ahead when a member fails, or when the
+// handler stops the extraction, is never written.
+class Extraction {
+ public:
+  Extraction(ArchiveReader& reader, const std::string& root, const ExtractProgressHandler& handler,
+             std::uint64_t count)
+      : reader_(reader), root_(root), handler_(handler), count_(count) {}
+
+  int Run() {
+    for (ArchiveReader::Step step = reader_.First();; step = reader_.Next()) {
+      if (step == ArchiveReader::Step::kEnd) break;
+      if (step == ArchiveReader::Step::kFault) {
+        pending_.emplace_back();
+        break;
+      }
+      const Outcome read = ReadCurrent();
+      if (read == Outcome::kRefused) break;
+      if (read == Outcome::kStopped) return group_.Place() ? 1 : 0;
+      if (read == Outcome::kFailed) {
+        group_.Place();
+        return 0;
+      }
+    }
+    const Outcome written = WriteAll();
+    if (written == Outcome::kStopped) return group_.Place() ? 1 : 0;
+    if (written == Outcome::kFailed) {
+      group_.Place();
+      return 0;
+    }
+    if (!group_.Place()) return 0;
+    Report(handler_, count_, count_);
+    return 1;
+  }
+
+ private:
+  // kRefused: a member was refused as it was read; those read before it are still to be written,
+  // and nothing after it is read.
+  enum class Outcome { kGoOn, kRefused, kFailed, kStopped };
+  static constexpr std::size_t kMaxPending = 2 * InflateAhead::kSlots;
+
+  Outcome Refused() {
+    pending_.emplace_back();
+    return Outcome::kRefused;
+  }
+
+  // Reads the current member as far as its writing needs, or writes it at once when it streams.
+  Outcome ReadCurrent() {
+    while (pending_.size() >= kMaxPending) {
+      if (const Outcome written = WriteOldest(); written != Outcome::kGoOn) return written;
+    }
+    MemberInfo info;
+    std::string_view name;
+    if (!reader_.CurrentInfo(info, buffers_->name, name)) return Refused();
+    if (!info.name_is_text || info.name_length > kMaxPathBytes) return Refused();
+    if ((info.flags & kEncryptedFlags) != 0) return Refused();
+    if (info.method != kMethodStored && info.method != kMethodDeflated) return Refused();
+
+    ArchiveReader::MemberData data = reader_.OpenCurrent(info);
+    if (!data.IsOpen()) return Refused();  // the local header disagrees with the central record
+    const int extra_length = data.LocalExtraField(buffers_->local_extra);
+    if (extra_length < 0) return Refused();
+    std::optional<std::string> output_path = MemberOutputPath(root_, name);
+    if (!output_path) return Refused();
+
+    if (IsFolderMember(info.external_attributes)) {
+      pending_.push_back({Pending::Kind::kFolder, info, std::move(*output_path), {}});
+      return Outcome::kGoOn;
+    }
+    const platform::FileTimes times =
+        MemberTimes(info.dos_date_time,
+                    std::span(buffers_->local_extra).first(static_cast<std::size_t>(extra_length)));
+    if (IsWholeMember(info)) {
+      while (ahead_.IsFull(info)) {
+        if (const Outcome written = WriteOldest(); written != Outcome::kGoOn) return written;
+      }
+      InflateAhead::Member& member = ahead_.Next();
+      member.info = info;
+      member.read = data.ReadWhole(member.compressed);
+      ahead_.Submit();
+      pending_.push_back({Pending::Kind::kInflatedAhead, info, std::move(*output_path), times});
+      return Outcome::kGoOn;
+    }
+    if (const Outcome written = WriteAll(); written != Outcome::kGoOn) return written;
+    return Written(WriteMemberFile(
+        [&data](const ArchiveReader::MemberData::PieceSink& sink) {
+          return data.CopyTo(sink) && data.IsComplete();
+        },
+        info, times, *output_path, group_, buffers_->writing));
+  }
+
+  Outcome WriteAll() {
+    while (!pending_.empty()) {
+      if (const Outcome written = WriteOldest(); written != Outcome::kGoOn) return written;
+    }
+    return Outcome::kGoOn;
+  }
+
+  Outcome WriteOldest() {
+    const Pending member = std::move(pending_.front());
+    pending_.pop_front();
+    switch (member.kind) {
+      case Pending::Kind::kRefused:
+        return Outcome::kFailed;
+      case Pending::Kind::kFolder:
+        if (group_.Blocks(member.output_path) && !group_.Place()) return Outcome::kFailed;
+        return Written(platform::PathExists(member.output_path.c_str()) ||
+                       CreateFolderChain(member.output_path));
+      case Pending::Kind::kInflatedAhead:
+        break;
+    }
+    const InflateAhead::Member& inflated = ahead_.Oldest();
+    const bool written = WriteMemberFile(
+        [&inflated](const ArchiveReader::MemberData::PieceSink& sink) {
+          return inflated.bytes && DeliverWhole(*inflated.bytes, sink);
+        },
+        member.info, member.times, member.output_path, group_, buffers_->writing);
+    ahead_.Release();
+    return Written(written);
+  }
+
+  // The progress event for a member written.
+  Outcome Written(bool whole) {
+    if (!whole) return Outcome::kFailed;
+    return Report(handler_, written_++, count_) ? Outcome::kGoOn : Outcome::kStopped;
+  }
+
+  ArchiveReader& reader_;
+  const std::string& root_;
+  const ExtractProgressHandler& handler_;
+  const std::uint64_t count_;
+  std::uint64_t written_ = 0;
+  const std::unique_ptr<Buffers> buffers_ = std::make_unique_for_overwrite<Buffers>();
+  std::deque<Pending> pending_;
+  // Files written and not yet placed. Whatever ends the extraction, those written before it take
+  // their places, as each member before a failing one does.
+  MemberGroup group_;
+  InflateAhead ahead_;  // last, so that its helpers end first
+};
 
 }  // namespace
 
@@ -98,22 +224,5 @@ int ExtractArchive(TextPiece archive_path, TextPiece destination,
   if (!reader.IsOpen()) return 0;
 
   const std::uint64_t count = reader.CountMembers();
-  const auto buffers = std::make_unique_for_overwrite<Buffers>();
-  // Files written and not yet placed. Whatever ends the extraction, those written before it take
-  // their places, as each member before a failing one does.
-  MemberGroup group;
-  ArchiveReader::Step step = reader.First();
-  for (std::uint64_t index = 0;; ++index) {
-    if (step == ArchiveReader::Step::kEnd) {
-      if (!group.Place()) return 0;
-      Report(handler, count, count);
-      return 1;
-    }
-    if (step == ArchiveReader::Step::kFault || !ExtractMember(reader, *root, *buffers, group)) {
-      group.Place();
-      return 0;
-    }
-    if (!Report(handler, index, count)) return group.Place() ? 1 : 0;
-    step = reader.Next();
-  }
+  return Extraction(reader, *root, handler, count).Run();
 }

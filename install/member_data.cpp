@@ -7,6 +7,7 @@
 #include "install/crc32.h"
 #include "install/minizip_handle.h"
 #include "install/raw_inflater.h"
+#include "install/whole_member.h"
 
 // A member's data, streamed through zlib. minizip opens the member in raw mode: it checks the
 // local header against the central record and finds where the data starts; the data is read and
@@ -58,8 +59,31 @@ bool ArchiveReader::MemberData::Deliver(std::span<const unsigned char> bytes,
   return true;
 }
 
+bool ArchiveReader::MemberData::ReadWhole(std::vector<unsigned char>& into) {
+  if (!open_ || !IsWholeMember(info_)) return false;
+  into.resize(static_cast<std::size_t>(info_.compressed_size));
+  if (into.empty()) return true;
+  return reader_.stream_->ReadAt(next_compressed_, into.data(),
+                                 static_cast<unsigned long>(into.size())) == into.size();
+}
+
+// The whole member, checked, then handed on: nothing reaches the sink unless all of it is intact.
+bool ArchiveReader::MemberData::CopyWhole(const PieceSink& sink) {
+  if (!reader_.whole_) reader_.whole_ = std::make_unique<WholeRoom>();
+  WholeRoom& room = *reader_.whole_;
+  if (!ReadWhole(room.compressed)) return false;
+  std::optional<std::span<const unsigned char>> bytes =
+      room.inflater.Inflate(info_, room.compressed, room.inflated);
+  if (!bytes || !DeliverWhole(*bytes, sink)) return false;
+  compressed_left_ = 0;
+  uncompressed_left_ = 0;
+  crc_ = info_.crc;
+  return true;
+}
+
 bool ArchiveReader::MemberData::CopyTo(const PieceSink& sink) {
   if (!open_) return false;
+  if (IsWholeMember(info_)) return CopyWhole(sink);
   Inflater& inflater = *reader_.inflater_;
   if (info_.method == kMethodStored) {
     while (compressed_left_ > 0) {

@@ -10,7 +10,7 @@
 #include "install/path_text.h"
 #include "platform/files.h"
 
-bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
+bool WriteMemberFile(const MemberCopy& copy, const MemberInfo& info,
                      const platform::FileTimes& times, std::string_view output_path,
                      MemberGroup& group, MemberWriting& writing) {
   // A file of the group that will take this name, or a folder's above it, takes it first.
@@ -30,12 +30,12 @@ bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
   if (!file.IsOpen()) return false;
 
   GatheredWrites writes(file, writing.gathered, info.uncompressed_size);
-  const bool ended =
-      data.CopyTo([&writes](std::span<const unsigned char> piece) { return writes.Add(piece); });
+  const bool intact =
+      copy([&writes](std::span<const unsigned char> piece) { return writes.Add(piece); });
   // Data that is damaged, ends before its stated size or doesn't match its CRC-32 is not the
   // member: it never reaches the name, which keeps what it had; nor does one the disk took only
   // in part.
-  if (!ended || !data.IsComplete() || !writes.Finish()) return false;
+  if (!intact || !writes.Finish()) return false;
 
   if (file.IsDiskFile()) file.SetTimes(times);
   return group.Add(std::move(file), path, info.uncompressed_size);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +18,16 @@ struct MemberWriting {
   std::vector<unsigned char> gathered;  // GatheredWrites' buffer
 };
 
+// Hands a member's inflated data to the sink piece by piece; true when all of it arrived intact
+// (every piece taken, its stated size, its CRC-32).
+using MemberCopy = std::function<bool(const ArchiveReader::MemberData::PieceSink& sink)>;
+
 // Writes one file member to `output_path` (a path that ends in a separator makes a folder
 // instead): parent folders first, then the file, created always with the member's creation
-// attributes and filled with its inflated data piece by piece, then its times; once it is whole it
-// joins `group`, to be put at its name with the group's other files. True when the whole member
+// attributes and filled with its data by `copy`, then its times; once it is whole it joins
+// `group`, to be put at its name with the group's other files. True when the whole member
 // arrived intact (and, where that filled the group, the group took its places). On failure the
 // name keeps what it had: an earlier file, whole, or nothing.
-bool WriteMemberFile(ArchiveReader::MemberData& data, const MemberInfo& info,
+bool WriteMemberFile(const MemberCopy& copy, const MemberInfo& info,
                      const platform::FileTimes& times, std::string_view output_path,
                      MemberGroup& group, MemberWriting& writing);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "install/whole_member.h"
 #include "platform/common/file_faults.h"
 #include "tests/extract/extraction_fixture.h"
 
@@ -127,14 +128,17 @@ class DeflateBits {
     if (symbol < 280) return Code(symbol - 256, 7);
     Code(0xc0 + symbol - 280, 8);
   }
-  // A stored block of `data`, not the last.
-  void StoredBlock(const std::string& data) {
-    Field(0, 1);
-    Field(0, 2);
-    if (used_ != 0) Flush();
-    Field(static_cast<std::uint32_t>(data.size()), 16);
-    Field(static_cast<std::uint32_t>(~data.size()) & 0xffff, 16);
-    bytes_ += data;
+  // `data` in stored blocks of up to 65,535 bytes, none the last.
+  void StoredBlocks(const std::string& data) {
+    for (std::size_t at = 0; at < data.size(); at += 0xffff) {
+      const std::string block = data.substr(at, 0xffff);
+      Field(0, 1);
+      Field(0, 2);
+      if (used_ != 0) Flush();
+      Field(static_cast<std::uint32_t>(block.size()), 16);
+      Field(static_cast<std::uint32_t>(~block.size()) & 0xffff, 16);
+      bytes_ += block;
+    }
   }
   std::string Finish() {
     if (used_ != 0) Flush();
@@ -157,12 +161,13 @@ class DeflateBits {
 };
 
 // The fixed code lists literal/length symbols 286-287 and distance symbols 30-31, which RFC 1951
-// says never occur. zlib refuses them; a lenient inflater (libdeflate) reads 286 as length 258 and
-// 30 as distance 24577 and up. The members below carry the size and CRC-32 of that reading, so
-// only refusing the symbol itself fails them.
-// "a", then a match of length symbol 286 at distance 1: leniently 259 times "a".
-std::string LengthSymbol286() {
+// says never occur. zlib refuses them; libdeflate reads 286 as length 258 and 30 as 29 (distance
+// 24577 and up).
+// `before` stored, then "a" and a match of length symbol 286 at distance 1: leniently `before`
+// and 259 times "a".
+std::string LengthSymbol286(const std::string& before) {
   DeflateBits bits;
+  bits.StoredBlocks(before);
   bits.Field(1, 1);  // the last block
   bits.Field(1, 2);  // fixed codes
   bits.FixedSymbol('a');
@@ -172,10 +177,10 @@ std::string LengthSymbol286() {
   return bits.Finish();
 }
 // `before` stored, then a match of length 3 at distance symbol 30, no extra bits: leniently
-// `before` and its first three bytes again.
+// `before` and three of its bytes again, from 24,577 bytes back.
 std::string DistanceSymbol30(const std::string& before) {
   DeflateBits bits;
-  bits.StoredBlock(before);
+  bits.StoredBlocks(before);
   bits.Field(1, 1);
   bits.Field(1, 2);
   bits.FixedSymbol(257);  // length 3
@@ -377,18 +382,6 @@ std::vector<ArchiveCase> Cases() {
        0,
        {"a"},
        {"a"}},
-      {"a length symbol the format leaves undefined (286)",
-       {File("a"), RawDeflate("b", LengthSymbol286()), File("c")},
-       MarkDeflated(1, std::string(259, 'a')),
-       0,
-       {"a"},
-       {"a"}},
-      {"a distance symbol the format leaves undefined (30)",
-       {File("a"), RawDeflate("b", DistanceSymbol30(Lines("b", 24577))), File("c")},
-       MarkDeflated(1, Lines("b", 24577) + Lines("b", 3)),
-       0,
-       {"a"},
-       {"a"}},
       {"deflate data followed by bytes that its stream doesn't reach",
        {File("a"), RawDeflate("b", DeflateThen(Lines("b", 20000), "and more")), File("c")},
        MarkDeflated(1, Lines("b", 20000)),
@@ -494,6 +487,44 @@ TEST_F(Extraction, ArchiveTableResultsAndWhatLandsOnDisk) {
     for (const std::string& path : c.tree) expected.insert("dest/" + path);
     EXPECT_EQ(Tree(), expected);  // nothing beside the destination, nothing after a failure
     for (const std::string& name : c.complete) ExpectExtracted(name);
+  }
+}
+
+// Deflate streams that zlib refuses and libdeflate reads: within the whole-member bound they
+// inflate as libdeflate reads them; above it, streamed through zlib, they are refused, and the
+// members before them stay.
+TEST_F(Extraction, SymbolsTheFormatLeavesUndefinedInflateWithinTheBoundAndFailAboveIt) {
+  struct Form {
+    const char* label;
+    std::function<std::string(const std::string& before)> stream;
+    std::function<std::string(const std::string& before)> lenient;
+  };
+  const std::vector<Form> forms = {
+      {"length symbol 286", LengthSymbol286,
+       [](const std::string& before) { return before + std::string(259, 'a'); }},
+      {"distance symbol 30", DistanceSymbol30,
+       [](const std::string& before) { return before + before.substr(before.size() - 24577, 3); }},
+  };
+  for (const Form& form : forms) {
+    for (const bool within : {true, false}) {
+      SCOPED_TRACE(std::string(form.label) + (within ? ", within the bound" : ", above it"));
+      fs::remove_all(Destination());
+      const std::string before = Lines("b", within ? 30000 : kWholeMemberBound + 1);
+      const std::string lenient = form.lenient(before);
+      Built built = Build({File("a"), RawDeflate("b", form.stream(before)), File("c")});
+      MarkDeflated(1, lenient)(built);
+      WriteArchive(built.bytes);
+
+      EXPECT_EQ(Extract(), within ? 1 : 0);
+      ExpectExtracted("a");
+      if (within) {
+        EXPECT_TRUE(test_support::ReadFileBytes(Destination() / "b") == lenient);
+        ExpectExtracted("c");
+      } else {
+        EXPECT_FALSE(fs::exists(Destination() / "b"));
+        EXPECT_FALSE(fs::exists(Destination() / "c"));
+      }
+    }
   }
 }
 

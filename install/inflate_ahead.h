@@ -1,0 +1,71 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "install/archive_reader.h"
+#include "install/whole_member.h"
+
+// Members inflated whole ahead of their writing, on the cores the machine has to spare, and
+// handed back in the order they came: the archive's. A member nobody has begun when it is wanted
+// is inflated by the thread that wants it, so the order of what is decided never depends on the
+// threads, and a machine of one core inflates everything on the extraction's own thread.
+// At most kSlots members, and kAheadBytes of their bytes, are ahead at once; between members a
+// slot keeps up to kKeptRoom of room, so that small members cost no allocation.
+class InflateAhead {
+ public:
+  static constexpr std::size_t kSlots = 32;
+  static constexpr std::uint64_t kAheadBytes = 32ull * 1024 * 1024;
+  static constexpr std::size_t kKeptRoom = 1024 * 1024;
+
+  struct Member {
+    MemberInfo info;
+    std::vector<unsigned char> compressed;                // filled before Submit
+    bool read = false;                                    // whether all of it could be read
+    std::vector<unsigned char> room;                      // what a deflated member is inflated into
+    std::optional<std::span<const unsigned char>> bytes;  // the member, when it proved intact
+  };
+
+  InflateAhead();
+  InflateAhead(const InflateAhead&) = delete;
+  InflateAhead& operator=(const InflateAhead&) = delete;
+
+  bool IsEmpty() const noexcept { return submitted_ == taken_; }
+  // Whether a member of `info`'s sizes must wait until the oldest is taken.
+  bool IsFull(const MemberInfo& info) const noexcept;
+  // The member to fill next; valid until Submit.
+  Member& Next() noexcept { return slots_[submitted_ % kSlots]; }
+  void Submit();
+  // The oldest member submitted, inflated (or proved damaged); valid until Release.
+  Member& Oldest();
+  void Release();
+
+ private:
+  static std::uint64_t Bytes(const MemberInfo& info) noexcept {
+    return info.compressed_size + info.uncompressed_size;
+  }
+  void Help(std::stop_token stop);
+  static void Inflate(Member& member, WholeInflater& inflater);
+
+  std::vector<Member> slots_;
+  std::vector<char> inflated_;  // for each slot; under mutex_
+  // Written by the extraction's thread alone, under mutex_ where a helper reads it.
+  std::uint64_t submitted_ = 0;
+  std::uint64_t started_ = 0;  // the members before it have been begun; under mutex_
+  std::uint64_t taken_ = 0;
+  std::uint64_t bytes_ahead_ = 0;
+  unsigned helpers_wanted_;
+  WholeInflater inflater_;  // the extraction's own thread's
+  std::mutex mutex_;
+  std::condition_variable_any work_;
+  std::condition_variable finished_;
+  // Last, so that they are stopped and joined before anything they use goes; a helper stops
+  // between members, leaving the rest uninflated.
+  std::vector<std::jthread> helpers_;
+};
