@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/threads.h"
+
 namespace {
 
 // The cores beyond the extraction's own, at most three: the writing of the files on that thread
 // is what the helpers keep ahead of, and three keep ahead of it with room to spare.
 unsigned HelpersWanted() {
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = platform::UsableProcessors();
   return cores <= 1 ? 0 : std::min(cores - 1, 3u);
 }
 

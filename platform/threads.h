@@ -6,4 +6,8 @@ namespace platform {
 // whether the thread came into being.
 bool StartDetachedThread(void (*body)());
 
+// The processors this process may run on (its affinity, not merely the machine's count); at
+// least 1.
+unsigned UsableProcessors() noexcept;
+
 }  // namespace platform

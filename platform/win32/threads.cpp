@@ -21,4 +21,13 @@ bool StartDetachedThread(void (*body)()) {
   return true;
 }
 
+unsigned UsableProcessors() noexcept {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    return static_cast<unsigned>(__builtin_popcountll(process));
+  }
+  return 1;
+}
+
 }  // namespace platform
