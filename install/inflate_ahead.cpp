@@ -24,17 +24,29 @@ bool InflateAhead::IsFull(const MemberInfo& info) const noexcept {
 }
 
 void InflateAhead::Submit() {
-  bytes_ahead_ += Bytes(slots_[submitted_ % kSlots].info);
+  const std::uint64_t bytes = Bytes(slots_[submitted_ % kSlots].info);
+  bytes_ahead_ += bytes;
+  bool wake = false;
+  bool start = false;
   {
     std::lock_guard lock(mutex_);
     ++submitted_;
+    unbegun_bytes_ += bytes;
+    if (unbegun_bytes_ >= kWakeBytes || submitted_ - started_ >= kWakeMembers) {
+      wake = idle_helpers_ > 0;
+      // Helpers come into being only when there is work for one: an archive of a few members,
+      // or of small ones whose writing the extraction's thread keeps up with, starts none.
+      start = !wake && helpers_.size() < helpers_wanted_;
+    }
   }
-  // A helper is started only once a member waits behind another: an archive of one member, or
-  // one whose writing keeps up, starts none.
-  if (helpers_.size() < helpers_wanted_ && submitted_ - taken_ > 1) {
-    helpers_.emplace_back([this](std::stop_token stop) { Help(stop); });
-  }
-  work_.notify_one();
+  if (start) helpers_.emplace_back([this](std::stop_token stop) { Help(stop); });
+  if (wake) work_.notify_one();
+}
+
+InflateAhead::Member& InflateAhead::Begin() {
+  Member& member = slots_[started_++ % kSlots];
+  unbegun_bytes_ -= Bytes(member.info);
+  return member;
 }
 
 void InflateAhead::Inflate(Member& member, WholeInflater& inflater) {
@@ -46,16 +58,20 @@ void InflateAhead::Help(std::stop_token stop) {
   WholeInflater inflater;
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!work_.wait(lock, stop, [this] { return started_ < submitted_; }) ||
-        stop.stop_requested()) {
-      return;
+    ++idle_helpers_;
+    const bool work = work_.wait(lock, stop, [this] { return started_ < submitted_; });
+    --idle_helpers_;
+    if (!work || stop.stop_requested()) return;
+    // Everything waiting is inflated before the helper sleeps again.
+    while (started_ < submitted_ && !stop.stop_requested()) {
+      const std::uint64_t index = started_;
+      Member& member = Begin();
+      lock.unlock();
+      Inflate(member, inflater);
+      lock.lock();
+      inflated_[index % kSlots] = 1;
+      finished_.notify_all();
     }
-    const std::uint64_t index = started_++;
-    lock.unlock();
-    Inflate(slots_[index % kSlots], inflater);
-    lock.lock();
-    inflated_[index % kSlots] = 1;
-    finished_.notify_all();
   }
 }
 
@@ -63,9 +79,9 @@ InflateAhead::Member& InflateAhead::Oldest() {
   const std::size_t slot = taken_ % kSlots;
   std::unique_lock lock(mutex_);
   if (started_ == taken_) {  // nobody has begun it
-    ++started_;
+    Member& member = Begin();
     lock.unlock();
-    Inflate(slots_[slot], inflater_);
+    Inflate(member, inflater_);
     lock.lock();
     inflated_[slot] = 1;
   }

@@ -23,6 +23,11 @@ class InflateAhead {
   static constexpr std::size_t kSlots = 32;
   static constexpr std::uint64_t kAheadBytes = 32ull * 1024 * 1024;
   static constexpr std::size_t kKeptRoom = 1024 * 1024;
+  // A helper is woken only once this much waits unbegun: waking a thread costs more than
+  // inflating a small member (on a virtual machine, tens of microseconds), so small members go
+  // in batches, and the extraction's thread inflates whatever nobody has begun when it needs it.
+  static constexpr std::uint64_t kWakeBytes = 512 * 1024;
+  static constexpr std::uint64_t kWakeMembers = 16;
 
   struct Member {
     MemberInfo info;
@@ -51,13 +56,17 @@ class InflateAhead {
     return info.compressed_size + info.uncompressed_size;
   }
   void Help(std::stop_token stop);
+  // Begins the oldest member nobody has begun; under mutex_.
+  Member& Begin();
   static void Inflate(Member& member, WholeInflater& inflater);
 
   std::vector<Member> slots_;
   std::vector<char> inflated_;  // for each slot; under mutex_
   // Written by the extraction's thread alone, under mutex_ where a helper reads it.
   std::uint64_t submitted_ = 0;
-  std::uint64_t started_ = 0;  // the members before it have been begun; under mutex_
+  std::uint64_t started_ = 0;        // the members before it have been begun; under mutex_
+  std::uint64_t unbegun_bytes_ = 0;  // under mutex_
+  unsigned idle_helpers_ = 0;        // under mutex_
   std::uint64_t taken_ = 0;
   std::uint64_t bytes_ahead_ = 0;
   unsigned helpers_wanted_;
