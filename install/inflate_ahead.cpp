@@ -1,6 +1,7 @@
 #include "install/inflate_ahead.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "platform/threads.h"
 
@@ -17,6 +18,15 @@ unsigned HelpersWanted() {
 
 InflateAhead::InflateAhead()
     : slots_(kSlots), inflated_(kSlots, 0), helpers_wanted_(HelpersWanted()) {}
+
+InflateAhead::~InflateAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& helper : helpers_) helper.join();
+}
 
 bool InflateAhead::IsFull(const MemberInfo& info) const noexcept {
   if (IsEmpty()) return false;
@@ -39,7 +49,13 @@ void InflateAhead::Submit() {
       start = !wake && helpers_.size() < helpers_wanted_;
     }
   }
-  if (start) helpers_.emplace_back([this](std::stop_token stop) { Help(stop); });
+  if (start) {
+    try {
+      helpers_.emplace_back([this] { Help(); });
+    } catch (const std::system_error&) {
+      helpers_wanted_ = static_cast<unsigned>(helpers_.size());  // what can't start isn't needed
+    }
+  }
   if (wake) work_.notify_one();
 }
 
@@ -54,16 +70,16 @@ void InflateAhead::Inflate(Member& member, WholeInflater& inflater) {
       member.read ? inflater.Inflate(member.info, member.compressed, member.room) : std::nullopt;
 }
 
-void InflateAhead::Help(std::stop_token stop) {
+void InflateAhead::Help() {
   WholeInflater inflater;
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_helpers_;
-    const bool work = work_.wait(lock, stop, [this] { return started_ < submitted_; });
+    work_.wait(lock, [this] { return stopping_ || started_ < submitted_; });
     --idle_helpers_;
-    if (!work || stop.stop_requested()) return;
+    if (stopping_) return;
     // Everything waiting is inflated before the helper sleeps again.
-    while (started_ < submitted_ && !stop.stop_requested()) {
+    while (started_ < submitted_ && !stopping_) {
       const std::uint64_t index = started_;
       Member& member = Begin();
       lock.unlock();

@@ -38,6 +38,7 @@ class InflateAhead {
   };
 
   InflateAhead();
+  ~InflateAhead();  // the helpers stop between members, leaving the rest uninflated, and end
   InflateAhead(const InflateAhead&) = delete;
   InflateAhead& operator=(const InflateAhead&) = delete;
 
@@ -55,7 +56,7 @@ class InflateAhead {
   static std::uint64_t Bytes(const MemberInfo& info) noexcept {
     return info.compressed_size + info.uncompressed_size;
   }
-  void Help(std::stop_token stop);
+  void Help();
   // Begins the oldest member nobody has begun; under mutex_.
   Member& Begin();
   static void Inflate(Member& member, WholeInflater& inflater);
@@ -67,14 +68,13 @@ class InflateAhead {
   std::uint64_t started_ = 0;        // the members before it have been begun; under mutex_
   std::uint64_t unbegun_bytes_ = 0;  // under mutex_
   unsigned idle_helpers_ = 0;        // under mutex_
+  bool stopping_ = false;            // under mutex_
   std::uint64_t taken_ = 0;
   std::uint64_t bytes_ahead_ = 0;
   unsigned helpers_wanted_;
   WholeInflater inflater_;  // the extraction's own thread's
   std::mutex mutex_;
-  std::condition_variable_any work_;
+  std::condition_variable work_;
   std::condition_variable finished_;
-  // Last, so that they are stopped and joined before anything they use goes; a helper stops
-  // between members, leaving the rest uninflated.
-  std::vector<std::jthread> helpers_;
+  std::vector<std::thread> helpers_;
 };
