@@ -45,7 +45,7 @@ build_zlib() {
   mark_built zlib
 }
 
-# libdeflate's decompressor and CRC-32, compiled as its own makefile compiles them; the
+# libdeflate's decompressor, compiled as its own makefile compiles them; the
 # compressor, the zlib and gzip wrappers and the programs are left out.
 build_libdeflate() {
   built libdeflate && return
@@ -53,7 +53,7 @@ build_libdeflate() {
   source=$(debian_source libdeflate)
   say "libdeflate from $(basename "$source")"
   mkdir -p "$work"
-  for file in lib/deflate_decompress.c lib/crc32.c lib/utils.c lib/x86/cpu_features.c; do
+  for file in lib/deflate_decompress.c lib/utils.c lib/x86/cpu_features.c; do
     # shellcheck disable=SC2086  # the flags are words
     $host-gcc ${CFLAGS:--O2} -fomit-frame-pointer -std=c99 -I"$source" -c "$source/$file" \
       -o "$work/$(basename "${file%.c}").o"
@@ -70,7 +70,7 @@ libdir=\${prefix}/lib
 includedir=\${prefix}/include
 
 Name: libdeflate
-Description: whole-buffer DEFLATE decompression and CRC-32 (the decompressor only)
+Description: whole-buffer DEFLATE decompression (the decompressor only)
 Version: $version
 Libs: -L\${libdir} -ldeflate
 Cflags: -I\${includedir}

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-// CRC-32 of the ZIP format, with zlib's way of carrying a running value: start from 0 and pass
-// each result back in. libdeflate's, which folds by carry-less multiplication where the
-// processor has it: several times faster than zlib's table, and with inflate the floor of an
-// extraction's time.
+// CRC-32 of the ZIP format (the one zlib's crc32 computes, with the same way of carrying a
+// running value: start from 0 and pass each result back in). On processors with carry-less
+// multiplication it folds 64 bytes per step, several times faster than zlib's table method; the
+// checksum is the floor of extraction time together with inflate.
 std::uint32_t Crc32(std::uint32_t crc, std::span<const unsigned char> bytes) noexcept;
