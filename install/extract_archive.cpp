@@ -132,6 +132,7 @@ class Extraction {
 
     if (IsFolderMember(info.external_attributes)) {
       pending_.push_back({Pending::Kind::kFolder, info, std::move(*output_path), {}});
+      ++folders_pending_;
       return Outcome::kGoOn;
     }
     const platform::FileTimes times =
@@ -144,7 +145,13 @@ class Extraction {
       InflateAhead::Member& member = ahead_.Next();
       member.info = info;
       member.read = data.ReadWhole(member.compressed);
+      if (CanWriteAhead(*output_path)) {
+        member.path = *output_path;
+        member.attributes = CreationAttributes(info.external_attributes);
+        member.times = times;
+      }
       ahead_.Submit();
+      ahead_names_.Add(*output_path);
       pending_.push_back({Pending::Kind::kInflatedAhead, info, std::move(*output_path), times});
       return Outcome::kGoOn;
     }
@@ -170,20 +177,49 @@ class Extraction {
       case Pending::Kind::kRefused:
         return Outcome::kFailed;
       case Pending::Kind::kFolder:
+        --folders_pending_;
         if (group_.Blocks(member.output_path) && !group_.Place()) return Outcome::kFailed;
         return Written(platform::PathExists(member.output_path.c_str()) ||
                        CreateFolderChain(member.output_path));
       case Pending::Kind::kInflatedAhead:
         break;
     }
-    const InflateAhead::Member& inflated = ahead_.Oldest();
-    const bool written = WriteMemberFile(
-        [&inflated](const ArchiveReader::MemberData::PieceSink& sink) {
-          return inflated.bytes && DeliverWhole(*inflated.bytes, sink);
-        },
-        member.info, member.times, member.output_path, group_, buffers_->writing);
+    InflateAhead::Member& inflated = ahead_.Oldest();
+    ahead_names_.Remove(member.output_path);
+    bool written = false;
+    if (!inflated.path.empty()) {  // written ahead, or failed there as it would have here
+      written =
+          inflated.written && (!group_.Blocks(member.output_path) || group_.Place()) &&
+          group_.Add(std::move(inflated.file), member.output_path, member.info.uncompressed_size);
+    } else {
+      written = WriteMemberFile(
+          [&inflated](const ArchiveReader::MemberData::PieceSink& sink) {
+            return inflated.bytes && DeliverWhole(*inflated.bytes, sink);
+          },
+          member.info, member.times, member.output_path, group_, buffers_->writing);
+    }
     ahead_.Release();
     return Written(written);
+  }
+
+  // Whether a member's file can be written beside its name by its helper: its folder is there
+  // already (no folder is made for a member ahead, which one failing before it would leave),
+  // and no member before it that is still to take its name, nor a folder member still to be
+  // made, has its name or a folder's above it (the name must stand as the members before it
+  // leave it when the file is made).
+  bool CanWriteAhead(std::string_view path) {
+    if (folders_pending_ > 0 || EndsWithSeparator(path)) return false;
+    if (group_.Blocks(path) || ahead_names_.Blocks(path)) return false;
+    const std::optional<std::string_view> parent = ParentFolder(path);
+    if (!parent || parent->empty()) return false;
+    std::string& made = buffers_->writing.parent_made;
+    if (*parent == made) return true;
+    // A folder that is there already is made as for any member (its name flushed into its
+    // parent, where another copy may have just made it); one that isn't waits for its turn.
+    std::string folder(*parent);
+    if (!platform::PathExists(folder.c_str()) || !CreateParentFolders(path)) return false;
+    made = std::move(folder);
+    return true;
   }
 
   // The progress event for a member written.
@@ -199,6 +235,8 @@ class Extraction {
   std::uint64_t written_ = 0;
   const std::unique_ptr<Buffers> buffers_ = std::make_unique_for_overwrite<Buffers>();
   std::deque<Pending> pending_;
+  HeldNames ahead_names_;            // the files pending, written ahead or not
+  std::size_t folders_pending_ = 0;  // folder members pending
   // Files written and not yet placed. Whatever ends the extraction, those written before it take
   // their places, as each member before a failing one does.
   MemberGroup group_;

@@ -68,6 +68,15 @@ InflateAhead::Member& InflateAhead::Begin() {
 void InflateAhead::Inflate(Member& member, WholeInflater& inflater) {
   member.bytes =
       member.read ? inflater.Inflate(member.info, member.compressed, member.room) : std::nullopt;
+  member.written = false;
+  if (!member.bytes || member.path.empty()) return;
+  member.file = platform::CreateAlways(member.path.c_str(), member.attributes);
+  if (!member.file.IsOpen() || !member.file.Write(member.bytes->data(), member.bytes->size())) {
+    member.file = platform::NewFile();  // removed: it never takes the name
+    return;
+  }
+  if (member.file.IsDiskFile()) member.file.SetTimes(member.times);
+  member.written = true;
 }
 
 void InflateAhead::Help() {
@@ -109,6 +118,8 @@ void InflateAhead::Release() {
   Member& member = slots_[taken_ % kSlots];
   bytes_ahead_ -= Bytes(member.info);
   member.bytes.reset();
+  member.file = platform::NewFile();  // one never placed is removed
+  member.path.clear();
   if (member.compressed.capacity() > kKeptRoom)
     std::vector<unsigned char>().swap(member.compressed);
   if (member.room.capacity() > kKeptRoom) std::vector<unsigned char>().swap(member.room);

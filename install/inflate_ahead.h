@@ -6,18 +6,24 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "install/archive_reader.h"
 #include "install/whole_member.h"
+#include "platform/file_time.h"
+#include "platform/files.h"
 
 // Members inflated whole ahead of their writing, on the cores the machine has to spare, and
-// handed back in the order they came: the archive's. A member nobody has begun when it is wanted
-// is inflated by the thread that wants it, so the order of what is decided never depends on the
-// threads, and a machine of one core inflates everything on the extraction's own thread.
-// At most kSlots members, and kAheadBytes of their bytes, are ahead at once; between members a
-// slot keeps up to kKeptRoom of room, so that small members cost no allocation.
+// handed back in the order they came: the archive's. A member given a path is also written there
+// by its helper, beside its name (platform::CreateAlways), to take the name only when the
+// extraction's thread places it; one that is never placed is removed with its NewFile. A member
+// nobody has begun when it is wanted is inflated by the thread that wants it, so the order of what
+// is decided never depends on the threads, and a machine of one core inflates everything on the
+// extraction's own thread. At most kSlots members, and kAheadBytes of their bytes, are ahead at
+// once; between members a slot keeps up to kKeptRoom of room, so that small members cost no
+// allocation.
 class InflateAhead {
  public:
   static constexpr std::size_t kSlots = 32;
@@ -35,6 +41,12 @@ class InflateAhead {
     bool read = false;                                    // whether all of it could be read
     std::vector<unsigned char> room;                      // what a deflated member is inflated into
     std::optional<std::span<const unsigned char>> bytes;  // the member, when it proved intact
+    // To write it ahead: where, with what attributes and times (empty: it isn't written ahead).
+    std::string path;
+    std::uint32_t attributes = 0;
+    platform::FileTimes times{};
+    platform::NewFile file;  // written ahead whole, when `written`
+    bool written = false;
   };
 
   InflateAhead();

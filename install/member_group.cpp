@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "install/inflate_ahead.h"
 #include "install/path_text.h"
 
 namespace {
@@ -22,9 +23,29 @@ std::string ComparedName(std::string_view path) {
 
 }  // namespace
 
+void HeldNames::Add(std::string_view path) {
+  names_.insert(ComparedName(path));
+}
+
+void HeldNames::Remove(std::string_view path) {
+  const auto found = names_.find(ComparedName(path));
+  if (found != names_.end()) names_.erase(found);
+}
+
+bool HeldNames::Blocks(std::string_view path) const {
+  if (names_.empty()) return false;
+  const std::string name = ComparedName(path);
+  const std::string_view whole(name);
+  for (std::size_t at = whole.find('/'); at != std::string_view::npos;
+       at = whole.find('/', at + 1)) {
+    if (names_.contains(whole.substr(0, at))) return true;
+  }
+  return names_.contains(whole);
+}
+
 bool MemberGroup::Add(platform::NewFile file, std::string path, std::uint64_t size) {
   files_.push_back(std::move(file));
-  held_names_.insert(ComparedName(path));
+  held_names_.Add(path);
   paths_.push_back(std::move(path));
   bytes_ += size;
   return (files_.size() < kMaxFiles && bytes_ < kMaxBytes) || Place();
@@ -38,20 +59,9 @@ bool MemberGroup::Place() {
   }
   files_.clear();
   paths_.clear();
-  held_names_.clear();
+  held_names_.Clear();
   bytes_ = 0;
   return whole;
-}
-
-bool MemberGroup::Blocks(std::string_view path) const {
-  if (held_names_.empty()) return false;
-  const std::string name = ComparedName(path);
-  const std::string_view whole(name);
-  for (std::size_t at = whole.find('/'); at != std::string_view::npos;
-       at = whole.find('/', at + 1)) {
-    if (held_names_.contains(whole.substr(0, at))) return true;
-  }
-  return held_names_.contains(whole);
 }
 
 // An empty file replaces nothing while it is written and adds nothing to a run's bytes; leaving
@@ -61,7 +71,9 @@ void OverlapOfGroups::Add(std::uint64_t size, std::uint64_t replaced) {
   run_.push_back({size, replaced});
   run_size_ += size;
   run_replaced_ += replaced;
-  while (run_.size() > MemberGroup::kMaxFiles || run_size_ - size >= MemberGroup::kMaxBytes) {
+  constexpr std::size_t kMaxFiles = MemberGroup::kMaxFiles + InflateAhead::kSlots;
+  constexpr std::uint64_t kMaxBytes = MemberGroup::kMaxBytes + InflateAhead::kAheadBytes;
+  while (run_.size() > kMaxFiles || run_size_ - size >= kMaxBytes) {
     run_size_ -= run_.front().size;
     run_replaced_ -= run_.front().replaced;
     run_.pop_front();

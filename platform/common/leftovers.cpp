@@ -70,10 +70,10 @@ Swept& SweptFolders() {
 
 }  // namespace
 
-bool FirstSweepOf(const std::string& folder) {
+void SweepOnce(const std::string& folder, bool again, const std::function<void()>& sweep) {
   Swept& swept = SweptFolders();
   const std::lock_guard lock(swept.mutex);
-  return swept.folders.insert(folder).second;
+  if (swept.folders.insert(folder).second || again) sweep();
 }
 
 void ForgetSweeps() {

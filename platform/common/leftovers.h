@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,11 @@ std::string NextNewFileName(unsigned long process);
 // The process that made a file of that name, or nothing for a name of another's making.
 std::optional<unsigned long> MakerOfNewFile(std::string_view name);
 
-// Whether the folder has not been swept yet by this process; marks it swept.
-bool FirstSweepOf(const std::string& folder);
+// Runs `sweep` for the folder the first time this process asks (every time with `again`), and
+// marks it swept. A sweep runs under one lock, so that a file another thread makes in the folder
+// after asking comes after the sweep: between its creation and its lock a sweep would take a
+// new file of this process's number for an earlier one's leftover.
+void SweepOnce(const std::string& folder, bool again, const std::function<void()>& sweep);
 
 // Every folder counts as not swept again.
 void ForgetSweeps();

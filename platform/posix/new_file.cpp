@@ -55,33 +55,34 @@ bool UntouchedForADay(const File& file) {
 // Leftovers of copies that have ended, unless something still holds them; `folder` ends in '/'
 // (or is empty for the current folder). Once per folder unless `again`.
 void SweepLeftovers(const std::string& folder, bool again = false) {
-  if (!FirstSweepOf(folder) && !again) return;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-    const std::string name = entry.path().filename().string();
-    // One of this process's number was made by an earlier process that had it (numbers come
-    // round again); this one's own are locked, as every live copy's are.
-    const auto maker = MakerOfNewFile(name);
-    if (!maker || (*maker != ThisProcess() && !HasEnded(*maker))) continue;
-    const std::string path = folder + name;
-    File leftover;
-    switch (posix::OpenLocked(path, LOCK_EX, false, leftover)) {
-      case posix::Locked::kTaken:  // no live copy holds it
-        posix::Unlink(path.c_str());
-        break;
-      case posix::Locked::kUnlocked:
-        // Without locks (a network home) nothing tells a leftover from a live copy's file, which
-        // may be another machine's, whose process numbers say nothing here: only a file that no
-        // write has touched for longer than any installation lasts is taken for a leftover.
-        if (UntouchedForADay(leftover)) posix::Unlink(path.c_str());
-        break;
-      case posix::Locked::kHeld:
-      case posix::Locked::kGone:
-      case posix::Locked::kFailed:
-        break;
+  SweepOnce(folder, again, [&folder] {
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+      const std::string name = entry.path().filename().string();
+      // One of this process's number was made by an earlier process that had it (numbers come
+      // round again); this one's own are locked, as every live copy's are.
+      const auto maker = MakerOfNewFile(name);
+      if (!maker || (*maker != ThisProcess() && !HasEnded(*maker))) continue;
+      const std::string path = folder + name;
+      File leftover;
+      switch (posix::OpenLocked(path, LOCK_EX, false, leftover)) {
+        case posix::Locked::kTaken:  // no live copy holds it
+          posix::Unlink(path.c_str());
+          break;
+        case posix::Locked::kUnlocked:
+          // Without locks (a network home) nothing tells a leftover from a live copy's file, which
+          // may be another machine's, whose process numbers say nothing here: only a file that no
+          // write has touched for longer than any installation lasts is taken for a leftover.
+          if (UntouchedForADay(leftover)) posix::Unlink(path.c_str());
+          break;
+        case posix::Locked::kHeld:
+        case posix::Locked::kGone:
+        case posix::Locked::kFailed:
+          break;
+      }
     }
-  }
+  });
 }
 
 // A new file where nothing may exist yet, held exclusively so that no sweep takes it.

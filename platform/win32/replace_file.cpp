@@ -47,19 +47,20 @@ void SweepLeftovers(const std::wstring& folder, bool again) {
       WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string key(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
   WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, key.data(), size, nullptr, nullptr);
-  if (!FirstSweepOf(key) && !again) return;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW((folder + L"~vm*.new").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name.find_first_not_of(L"~vm0123456789abcdef-.new") != std::wstring::npos) continue;
-    const auto maker = MakerOfNewFile(std::string(name.begin(), name.end()));
-    if (maker && (*maker == ThisProcess() || HasEnded(*maker))) {
-      DeleteNamedFile((folder + name).c_str());
-    }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  SweepOnce(key, again, [&folder] {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"~vm*.new").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      const std::wstring name = found.cFileName;
+      if (name.find_first_not_of(L"~vm0123456789abcdef-.new") != std::wstring::npos) continue;
+      const auto maker = MakerOfNewFile(std::string(name.begin(), name.end()));
+      if (maker && (*maker == ThisProcess() || HasEnded(*maker))) {
+        DeleteNamedFile((folder + name).c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  });
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Which volume a folder lies on, for the room check before an installation.
 #include "install/free_space.h"
+#include "install/inflate_ahead.h"
 #include "install/member_group.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,9 @@ TEST(FreeSpace, AShareThatCantBeAskedIsNeverTheCurrentDrive) {
 
 }  // namespace
 
-// The room that files replaced by one group of placed members hold at once: the most that any run
-// of members that could form a group replaces, however the groups fall.
+// The room that files replaced by one group of placed members, and by those written ahead of it,
+// hold at once: the most that any run of members that could be beside their names together
+// replaces, however the groups fall.
 TEST(OverlapOfGroups, TheMostThatAnyPossibleGroupReplaces) {
   constexpr std::uint64_t kMiB = 1024 * 1024;
   struct Member {
@@ -67,18 +69,23 @@ TEST(OverlapOfGroups, TheMostThatAnyPossibleGroupReplaces) {
     std::vector<Member> members;
     std::uint64_t largest;
   };
+  constexpr std::size_t kBeside = MemberGroup::kMaxFiles + InflateAhead::kSlots;
   const std::vector<Member> ones(300, Member{1, 1});
-  std::vector<Member> with_empty(127, Member{1, 1});
+  std::vector<Member> with_empty(kBeside - 1, Member{1, 1});
   with_empty.insert(with_empty.end(), 10, Member{0, 0});
   with_empty.push_back({1, 1});
   const Case cases[] = {
       {"nothing replaced", {{10, 0}, {20, 0}}, 0},
       {"a few small files, one group", {{10, 10}, {20, 5}, {30, 30}}, 45},
-      {"many small files: a group's count", ones, MemberGroup::kMaxFiles},
-      {"empty files replace nothing and don't end a run", with_empty, MemberGroup::kMaxFiles},
-      {"large files: a group's bytes, with the file that fills it",
-       {{20 * kMiB, 20 * kMiB}, {20 * kMiB, 20 * kMiB}, {20 * kMiB, 20 * kMiB}},
-       40 * kMiB},
+      {"many small files: a group's count and those ahead", ones, kBeside},
+      {"empty files replace nothing and don't end a run", with_empty, kBeside},
+      {"large files: a group's bytes and those ahead, with the file that fills them",
+       {{20 * kMiB, 20 * kMiB},
+        {20 * kMiB, 20 * kMiB},
+        {20 * kMiB, 20 * kMiB},
+        {20 * kMiB, 20 * kMiB},
+        {20 * kMiB, 20 * kMiB}},
+       80 * kMiB},
       {"one file beyond a group's bytes", {{1, 1}, {100 * kMiB, 90 * kMiB}, {1, 1}}, 90 * kMiB + 1},
   };
   for (const Case& c : cases) {
