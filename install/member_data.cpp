@@ -9,9 +9,9 @@
 #include "install/raw_inflater.h"
 #include "install/whole_member.h"
 
-// A member's data, streamed through zlib. minizip opens the member in raw mode: it checks the
-// local header against the central record and finds where the data starts; the data is read and
-// inflated here.
+// A member's data, read whole and inflated by libdeflate within the whole-member bound, streamed
+// through zlib above it. minizip opens the member in raw mode: it checks the local header against
+// the central record and finds where the data starts; the data is read and inflated here.
 ArchiveReader::MemberData::MemberData(ArchiveReader& reader, const MemberInfo& info)
     : reader_(reader), info_(info) {
   minizip_open_ =
