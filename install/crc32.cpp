@@ -6,6 +6,7 @@
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VELOMARK_CRC32_FOLDING 1
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -73,8 +74,14 @@ __attribute__((target("pclmul,sse2"))) std::size_t FoldBlocks(std::uint32_t& crc
   return at;
 }
 
+// Asked of the processor directly: the compiler's own feature test brings a table of every
+// processor model into the program.
 bool HasCarrylessMultiply() {
-  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_PCLMUL) != 0 &&
+           (edx & bit_SSE2) != 0;
+  }();
   return has;
 }
 

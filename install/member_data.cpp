@@ -94,28 +94,24 @@ bool ArchiveReader::MemberData::CopyTo(const PieceSink& sink) {
     return true;
   }
 
-  struct Context {
-    MemberData& member;
-    const PieceSink& sink;
-    Inflater& inflater;
-    bool read_failed = false;
-  } context{*this, sink, inflater};
-  const auto in = [](void* opaque, z_const unsigned char** piece) -> unsigned {
-    auto& c = *static_cast<Context*>(opaque);
-    const long long count = c.member.ReadCompressed(c.inflater.Input().data(), kMaxPieceSize);
-    c.read_failed = count < 0;
-    *piece = c.inflater.Input().data();
-    return count < 0 ? 0u : static_cast<unsigned>(count);
-  };
-  const auto out = [](void* opaque, unsigned char* bytes, unsigned size) -> int {
-    auto& c = *static_cast<Context*>(opaque);
-    return c.member.Deliver({bytes, size}, c.sink) ? 0 : 1;
-  };
+  if (!inflater.Restart()) return false;
   z_stream& stream = inflater.Stream();
-  stream.next_in = Z_NULL;  // everything comes through `in`
   stream.avail_in = 0;
-  const int status = inflateBack(&stream, in, &context, out, &context);
-  return status == Z_STREAM_END && !context.read_failed;
+  for (;;) {
+    if (stream.avail_in == 0) {
+      const long long count = ReadCompressed(inflater.Input().data(), inflater.Input().size());
+      if (count < 0) return false;
+      stream.next_in = inflater.Input().data();
+      stream.avail_in = static_cast<uInt>(count);
+    }
+    stream.next_out = inflater.Output().data();
+    stream.avail_out = static_cast<uInt>(inflater.Output().size());
+    const int status = inflate(&stream, Z_NO_FLUSH);
+    const std::size_t made = inflater.Output().size() - stream.avail_out;
+    if (made > 0 && !Deliver(inflater.Output().first(made), sink)) return false;
+    if (status == Z_STREAM_END) return true;  // what follows the stream's end is not read
+    if (status != Z_OK) return false;         // damaged, or the data ended before the stream did
+  }
 }
 
 bool ArchiveReader::MemberData::IsComplete() const noexcept {

@@ -7,25 +7,29 @@
 
 #include "install/archive_reader.h"
 
-// Raw inflate (no zlib header, as in ZIP) through zlib's call-back interface, which inflates
-// straight into the window below instead of copying every piece into a window of its own. Kept
-// for all members of an archive, with the buffer for the compressed piece being inflated.
+// Raw inflate (no zlib header, as in ZIP) for the members too large to be inflated whole, with
+// buffers for a compressed piece and an inflated one. zlib's plain `inflate`, which the picture
+// decoder links anyway, rather than its call-back interface, which would add a second inflater's
+// code and tables to the program. Kept for all members of an archive.
 class Inflater {
  public:
-  Inflater() { ready_ = inflateBackInit(&stream_, MAX_WBITS, window_.data()) == Z_OK; }
+  Inflater() { ready_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
   ~Inflater() {
-    if (ready_) inflateBackEnd(&stream_);
+    if (ready_) inflateEnd(&stream_);
   }
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 
   bool IsReady() const { return ready_; }
+  // Ready for a member's data from its start.
+  bool Restart() { return ready_ && inflateReset(&stream_) == Z_OK; }
   z_stream& Stream() { return stream_; }
   std::span<unsigned char> Input() { return input_; }
+  std::span<unsigned char> Output() { return output_; }
 
  private:
   z_stream stream_{};
   bool ready_ = false;
-  std::array<unsigned char, 1u << MAX_WBITS> window_;  // left unset: written before it is read
-  std::array<unsigned char, kMaxPieceSize> input_;
+  std::array<unsigned char, kMaxPieceSize> input_;   // left unset: written before it is read
+  std::array<unsigned char, kMaxPieceSize> output_;  // likewise
 };

@@ -44,10 +44,16 @@ void FlushEach(std::size_t count, std::size_t at_once, std::vector<char>& flushe
   const auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) flushed[i] = flush(i);
   };
-  std::vector<std::jthread> helpers;
+  // Plain threads joined by hand: a jthread's stop state brings a few KB into the Windows program.
+  struct Helpers {
+    std::vector<std::thread> threads;
+    ~Helpers() {
+      for (std::thread& helper : threads) helper.join();
+    }
+  } helpers;
   const std::size_t threads = std::clamp<std::size_t>(at_once, 1, count);
-  helpers.reserve(threads - 1);
-  for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+  helpers.threads.reserve(threads - 1);
+  for (std::size_t i = 1; i < threads; ++i) helpers.threads.emplace_back(work);
   work();
 }  // the helpers are joined here
 
