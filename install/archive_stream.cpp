@@ -59,22 +59,29 @@ unsigned long ArchiveStream::Read(void* out, unsigned long size) {
   auto* bytes = static_cast<unsigned char*>(out);
   unsigned long done = 0;
   while (done < size) {
-    if (position_ >= buffer_start_ && position_ < buffer_start_ + buffer_length_) {
-      const std::size_t offset = static_cast<std::size_t>(position_ - buffer_start_);
-      const std::size_t count = std::min<std::size_t>(size - done, buffer_length_ - offset);
-      std::memcpy(bytes + done, buffer_.data() + offset, count);
+    Buffer* holding = nullptr;
+    for (Buffer& buffer : buffers_) {
+      if (buffer.Holds(position_)) holding = &buffer;
+    }
+    if (holding != nullptr) {
+      holding->last_used = ++reads_;
+      const std::size_t offset = static_cast<std::size_t>(position_ - holding->start);
+      const std::size_t count = std::min<std::size_t>(size - done, holding->length - offset);
+      std::memcpy(bytes + done, holding->bytes.data() + offset, count);
       done += count;
       position_ += count;
-    } else if (size - done >= buffer_.size()) {
+    } else if (size - done >= buffers_[0].bytes.size()) {
       const long long count = ReadFile(bytes + done, size - done);
       if (count <= 0) break;
       done += count;
       position_ += count;
     } else {
-      buffer_start_ = position_;
-      const long long count = ReadFile(buffer_.data(), buffer_.size());
-      buffer_length_ = count < 0 ? 0 : static_cast<std::size_t>(count);
-      if (buffer_length_ == 0) break;
+      Buffer& oldest = buffers_[0].last_used <= buffers_[1].last_used ? buffers_[0] : buffers_[1];
+      oldest.start = position_;
+      const long long count = ReadFile(oldest.bytes.data(), oldest.bytes.size());
+      oldest.length = count < 0 ? 0 : static_cast<std::size_t>(count);
+      oldest.last_used = ++reads_;
+      if (oldest.length == 0) break;
     }
   }
   return done;
@@ -96,7 +103,7 @@ long ArchiveStream::Seek(std::uint64_t offset, int origin) {
   }
 }
 
-// Reads at position_ (which the buffer logic does not move), seeking only when the file's own
+// Reads at position_ (which the buffers' logic does not move), seeking only when the file's own
 // position is elsewhere.
 long long ArchiveStream::ReadFile(unsigned char* into, std::size_t size) {
   if (position_ >= size_) return 0;

@@ -8,9 +8,12 @@
 #include "platform/files.h"
 
 // minizip reads headers a field at a time, in reads of one to four bytes; member data is read in
-// pieces of up to kMaxPieceSize bytes. The stream below serves the small reads from a buffer of its
-// own and hands the large ones straight to the file, so each piece costs one read call. An archive
-// that is already in memory is read from there.
+// pieces of up to kMaxPieceSize bytes. The stream below serves the small reads from buffers of its
+// own and hands the large ones straight to the file, so each piece costs one read call. There are
+// two buffers, the one used longest ago refilled: one follows the central directory, the other the
+// members' headers and data, which lie one after another, so that a run of small members costs one
+// read call for all of them instead of a seek and a read for each header. An archive that is
+// already in memory is read from there.
 class ArchiveStream {
  public:
   // minizip's seek origins (ZLIB_FILEFUNC_SEEK_*), which this header does not include.
@@ -39,9 +42,17 @@ class ArchiveStream {
   std::uint64_t size_ = 0;
   std::uint64_t position_ = 0;
   std::uint64_t file_position_ = kUnknown;
-  std::array<unsigned char, 4096> buffer_;
-  std::uint64_t buffer_start_ = 0;
-  std::size_t buffer_length_ = 0;
+  struct Buffer {
+    std::array<unsigned char, 32 * 1024> bytes;  // left unset: filled before it is read
+    std::uint64_t start = 0;
+    std::size_t length = 0;
+    std::uint64_t last_used = 0;
+    bool Holds(std::uint64_t position) const {
+      return position >= start && position - start < length;
+    }
+  };
+  std::array<Buffer, 2> buffers_;
+  std::uint64_t reads_ = 0;
   bool failed_ = false;
 };
 

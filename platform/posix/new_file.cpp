@@ -106,9 +106,14 @@ bool IsReadOnly(const struct stat& status) {
 // rename), anything else not at all.
 Attempt TakePlace(const std::string& made, const std::string& native) {
   struct stat status {};
-  if (lstat(native.c_str(), &status) == 0 && !S_ISLNK(status.st_mode) &&
-      (!S_ISREG(status.st_mode) || IsReadOnly(status))) {
+  const bool seen = lstat(native.c_str(), &status) == 0;
+  if (seen && !S_ISLNK(status.st_mode) && (!S_ISREG(status.st_mode) || IsReadOnly(status))) {
     return Attempt::kFailed;
+  }
+  // Nothing at the name: nothing to hold it. A file that comes there from now on could come as
+  // well after a look with a lock, so the look would only cost a failed open for each new name.
+  if (!seen && errno == ENOENT) {
+    return posix::Rename(made.c_str(), native.c_str()) == 0 ? Attempt::kDone : Attempt::kFailed;
   }
   File old;
   switch (posix::OpenLocked(native, LOCK_EX, false, old)) {
