@@ -44,6 +44,7 @@ bool HeldNames::Blocks(std::string_view path) const {
 }
 
 bool MemberGroup::Add(platform::NewFile file, std::string path, std::uint64_t size) {
+  file.SetAttributesOnceNamed(platform::kAttributeNormal);  // every installed file ends normal
   files_.push_back(std::move(file));
   held_names_.Add(path);
   paths_.push_back(std::move(path));
@@ -54,9 +55,6 @@ bool MemberGroup::Add(platform::NewFile file, std::string path, std::uint64_t si
 bool MemberGroup::Place() {
   std::size_t placed = 0;
   const bool whole = platform::PlaceTogether(files_, &placed);
-  for (std::size_t i = 0; i < placed; ++i) {
-    platform::SetAttributes(paths_[i].c_str(), platform::kAttributeNormal);
-  }
   files_.clear();
   paths_.clear();
   held_names_.Clear();

@@ -112,6 +112,13 @@ class NewFile {
   // (the folder's flush, the close, the attributes), the new file, whole but perhaps not yet
   // lasting through a power cut. Never a file in part.
   bool Place();
+  // The attributes the file is to have once it stands at its name, as SetAttributes would set them
+  // there, but through its own handle as it takes the name (one call instead of a look-up of the
+  // name and a call on it). As with SetAttributes called after placing, a file system that can't
+  // set them doesn't make placing fail.
+  void SetAttributesOnceNamed(std::uint32_t attributes) noexcept {
+    if (beside_) beside_->named_attributes = attributes;
+  }
 
  private:
   // What the file needs until it has taken its place.
@@ -119,6 +126,7 @@ class NewFile {
     std::string target;        // the name it takes, as CreateAlways was given it
     std::string made;          // its own name as the system spells it, where placing needs it
     std::uint32_t attributes;  // what it gets once placed, where it can't carry them before
+    std::optional<std::uint32_t> named_attributes = std::nullopt;  // set once it is named
   };
   friend NewFile CreateAlways(const char* path, std::uint32_t attributes);
   friend bool PlaceTogether(std::span<NewFile> files, std::size_t* placed);

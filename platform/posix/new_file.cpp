@@ -101,6 +101,21 @@ bool IsReadOnly(const struct stat& status) {
   return (status.st_mode & 0222) == 0;
 }
 
+// SetAttributes through the open file: read-only takes every write permission away, anything else
+// gives a read-only file (one made under a strict umask) its owner's back. Not checked.
+void SetModeOf(const File& file, std::uint32_t attributes) {
+  const int descriptor = static_cast<int>(file.Handle());
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return;
+  mode_t mode = status.st_mode & 07777;
+  if (attributes & kAttributeReadOnly) {
+    mode &= ~mode_t{0222};
+  } else if (IsReadOnly(status)) {
+    mode |= S_IWUSR;
+  }
+  if (mode != (status.st_mode & 07777)) fchmod(descriptor, mode);
+}
+
 // Puts the file `made` at `native`, over what stands there: a link is replaced, a regular file
 // only while nobody holds it (its lock, on the file that is at the name, is kept through the
 // rename), anything else not at all.
@@ -222,8 +237,10 @@ bool NewFile::TakeName(std::string& folder, bool& at_name) {
     Discard();
     return false;
   }
+  const std::optional<std::uint32_t> named_attributes = beside_->named_attributes;
   beside_.reset();  // at its name now: nothing to remove
   at_name = true;
+  if (named_attributes) SetModeOf(file_, *named_attributes);
   const std::string made_in = FolderOf(made);
   folder = made_in.empty() ? std::string(1, '.') : made_in;
   return file_.Close();

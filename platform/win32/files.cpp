@@ -185,8 +185,14 @@ bool NewFile::TakeName(std::string& folder, bool& at_name) {
   }
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FileAttributes(beside_->attributes);
+  const std::optional<std::uint32_t> named_attributes = beside_->named_attributes;
   beside_.reset();  // at its name now
   at_name = true;
+  if (named_attributes) {  // set as asked, even where they are already, and not checked
+    basic.FileAttributes = FileAttributes(*named_attributes);
+    win32::SetInformation(handle, FileBasicInfo, &basic, sizeof basic);
+    return file_.Close();
+  }
   // Attributes the new file has already (a new file is marked for archiving) are not set again:
   // some file systems can't change attributes at all (fusefat has no chmod).
   FILE_BASIC_INFO now{};

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "install/whole_member.h"
 #include "platform/common/file_faults.h"
 #include "tests/extract/extraction_fixture.h"
@@ -564,6 +568,31 @@ TEST_F(Extraction, AFailedMemberLeavesTheEarlierFileWholeAndASecondAttemptInstal
     ASSERT_EQ(Extract(), 1);
     for (const char* name : {"1.ec", "wke.dll", "Velomark1.511.exe"}) ExpectExtracted(name);
     EXPECT_TRUE(IsWritable(Destination() / "wke.dll"));
+  }
+}
+
+// Read-only, hidden and system members, and, on Linux, files made under a umask that takes the
+// owner's write permission away: every installed file ends writable, with no such attribute.
+TEST_F(Extraction, EveryInstalledFileEndsWithNormalAttributes) {
+  constexpr std::uint32_t kReadOnlyHiddenSystem = 0x01 | 0x02 | 0x04;
+  std::vector<Member> members{{Header("marked.dll", kDosArchive | kReadOnlyHiddenSystem), "m"},
+                              UnixEntry("unix-read-only.txt", 0100444, "u"),
+                              {Header("plain.txt"), "p"}};
+  WriteArchive(Build(members).bytes);
+#ifdef _WIN32
+  ASSERT_EQ(Extract(), 1);
+#else
+  const mode_t earlier = umask(0277);
+  const int result = Extract();
+  umask(earlier);
+  ASSERT_EQ(result, 1);
+#endif
+  for (const char* name : {"marked.dll", "unix-read-only.txt", "plain.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsWritable(Destination() / name));
+#ifdef _WIN32
+    EXPECT_EQ(test_support::Attributes(Destination() / name) & kReadOnlyHiddenSystem, 0u);
+#endif
   }
 }
 
