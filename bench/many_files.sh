@@ -6,15 +6,19 @@
 #   - fresh: into an empty folder, as a first installation;
 #   - again: over its own earlier output, as a reinstallation replaces every file.
 # Medians of RUNS rounds (5 by default) as ratios to the durable peer (aim: zip-extract <= 0.70),
-# and to bsdtar alone (where we aim next, printed for comparison), with their spread; then
-# zip-extract's peak resident memory for the whole payload.
+# and to bsdtar alone (where we aim next, printed for comparison), with their spread; beside them
+# the floor of the durable way (bench/durable_floor.cpp: the unpacked files written beside their
+# names by four threads, one flush, renamed in order, one flush; nothing inflated), printed for
+# comparison; then zip-extract's peak resident memory for the whole payload.
 #   bench/many_files.sh BUILD_DIR
 set -euo pipefail
 BUILD=$(readlink -f "${1:?usage: bench/many_files.sh BUILD_DIR}")
 RUNS=${RUNS:-5}
 FILES=${FILES:-10000}
 ZIP_EXTRACT=$BUILD/tools/zip-extract
+DURABLE_FLOOR=$BUILD/bench/durable-floor
 here=$(dirname "$(readlink -f "$0")")
+[ -x "$DURABLE_FLOOR" ] || { echo "bench/many_files.sh: $DURABLE_FLOOR is missing; build first" >&2; exit 2; }
 [ -x "$ZIP_EXTRACT" ] || { echo "bench/many_files.sh: $ZIP_EXTRACT is missing; build first" >&2; exit 2; }
 
 work=$BUILD/bench-many-files
@@ -35,6 +39,10 @@ run_tool() {  # MODE TOOL
   if [ "$1" = fresh ]; then rm -rf "$into"; fi
   mkdir -p "$into"
   local start end
+  if [ "$2" = floor ]; then  # it times itself, once the files are in memory
+    "$DURABLE_FLOOR" "$work/out/unpacked" "$into" >>"$work/out/$1-$2.times"
+    return
+  fi
   start=$(microseconds)
   case $2 in
     zip-extract) "$ZIP_EXTRACT" "$archive" "$into" >"$work/out/result" ;;
@@ -48,9 +56,11 @@ run_tool() {  # MODE TOOL
   fi
   echo $((end - start)) >>"$work/out/$1-$2.times"
 }
+mkdir -p "$work/out/unpacked"
+bsdtar -x -f "$archive" -C "$work/out/unpacked"  # the floor's files
 # Emptying a folder of 10,000 files is itself work for the disk: done before the timed run, and
 # then written back, so that it costs the next run nothing.
-tools=(zip-extract bsdtar+sync bsdtar)
+tools=(zip-extract bsdtar+sync bsdtar floor)
 for mode in fresh again; do
   for tool in "${tools[@]}"; do run_tool "$mode" "$tool"; done  # warm the caches; made to replace
   rm -f "$work/out/$mode"-*.times
@@ -72,6 +82,8 @@ for mode in fresh again; do
     "$t-bsdtar+sync.times" "$mode, zip-extract / (bsdtar + sync -f)" 0.70
   report_ratio "$mode, zip-extract / bsdtar -x, flushing nothing" "$t-zip-extract.times" \
     "$t-bsdtar.times" -
+  report_ratio "$mode, the durable way's floor, nothing inflated / (bsdtar + sync -f)" \
+    "$t-floor.times" "$t-bsdtar+sync.times" -
 done
 rm -rf "$work/out/peak"
 /usr/bin/time -f %M -o "$work/out/peak.kib" "$ZIP_EXTRACT" "$archive" "$work/out/peak" >/dev/null
