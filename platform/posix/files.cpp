@@ -25,6 +25,7 @@
 #include "platform/common/hold_wait.h"
 #include "platform/files.h"
 #include "platform/posix/disk_calls.h"
+#include "platform/posix/file_mode.h"
 #include "platform/posix/name_lock.h"
 #include "platform/posix/native_path.h"
 #include "platform/text_codec.h"
@@ -40,10 +41,6 @@ timespec ToTimespec(FileTime time) {
   if (time.ticks == 0) return timespec{0, UTIME_OMIT};
   const UnixTime unix_time = FileTimeToUnixTime(time);
   return timespec{static_cast<time_t>(unix_time.seconds), static_cast<long>(unix_time.nanoseconds)};
-}
-
-bool IsReadOnly(const struct stat& status) {
-  return (status.st_mode & 0222) == 0;
 }
 
 bool FlushParentFolder(const std::string& native) {
@@ -163,12 +160,7 @@ bool SetAttributes(const char* path, std::uint32_t attributes) {
   if (!native || native->empty() || lstat(native->c_str(), &status) != 0) return false;
   if (S_ISDIR(status.st_mode)) return true;
   if (!S_ISREG(status.st_mode)) return false;
-  mode_t mode = status.st_mode & 07777;
-  if (attributes & kAttributeReadOnly) {
-    mode &= ~mode_t{0222};
-  } else if (IsReadOnly(status)) {
-    mode |= S_IWUSR;
-  }
+  const mode_t mode = posix::ModeWithAttributes(status, attributes);
   return mode == (status.st_mode & 07777) || posix::ChangeMode(native->c_str(), mode) == 0;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/common/leftovers.h"
 #include "platform/files.h"
 #include "platform/posix/disk_calls.h"
+#include "platform/posix/file_mode.h"
 #include "platform/posix/name_lock.h"
 #include "platform/posix/native_path.h"
 
@@ -97,22 +98,15 @@ File CreateNew(const std::string& native, std::uint32_t attributes) {
   return file;
 }
 
-bool IsReadOnly(const struct stat& status) {
-  return (status.st_mode & 0222) == 0;
-}
+using posix::IsReadOnly;
 
-// SetAttributes through the open file: read-only takes every write permission away, anything else
-// gives a read-only file (one made under a strict umask) its owner's back. Not checked.
+// SetAttributes through the open file (one made under a strict umask may be read-only). Not
+// checked.
 void SetModeOf(const File& file, std::uint32_t attributes) {
   const int descriptor = static_cast<int>(file.Handle());
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return;
-  mode_t mode = status.st_mode & 07777;
-  if (attributes & kAttributeReadOnly) {
-    mode &= ~mode_t{0222};
-  } else if (IsReadOnly(status)) {
-    mode |= S_IWUSR;
-  }
+  const mode_t mode = posix::ModeWithAttributes(status, attributes);
   if (mode != (status.st_mode & 07777)) fchmod(descriptor, mode);
 }
 
