@@ -15,7 +15,9 @@
 # running, so that none pays its start; every run must succeed. Prints the figures, their ratios
 # and whether each aim is met.
 #   - many files: zip-extract.exe of bench/make_app_payload.py's archive beside an NSIS installer
-#     of the same files run silently.
+#     of the same files run silently, and beside the floor of the durable way
+#     (durable-floor-windows.exe: the unpacked files written beside their names, flushed and
+#     renamed by their handles in order, nothing inflated; it times itself), printed for comparison.
 #   bench/windows.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
 usage="usage: bench/windows.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR"
@@ -30,6 +32,7 @@ TIMER=$LINUX_BUILD/bench/map-timer
 SETUP=$WINDOWS_BUILD/app/velomark-setup.exe
 INSTALL_ONCE=$WINDOWS_BUILD/bench/install-once.exe
 FLOOR=$WINDOWS_BUILD/bench/floor-window.exe
+DURABLE_FLOOR=$WINDOWS_BUILD/bench/durable-floor-windows.exe
 payload=$(sed -n 's/^VELOMARK_PAYLOAD:FILEPATH=//p' "$WINDOWS_BUILD/CMakeCache.txt")
 [ -n "$payload" ] || payload=$WINDOWS_BUILD/resources/payload.zip
 
@@ -187,21 +190,29 @@ makensis -V1 "$work/many/setup.nsi" >/dev/null
 cp "$work/many/setup.exe" "$drive/nsis-many.exe"
 cp "$many_archive" "$drive/many.zip"
 cp "$ZIP_EXTRACT" "$drive/zip-extract.exe"
+cp "$DURABLE_FLOOR" "$drive/durable-floor.exe"
+cp -r "$work/many/files" "$drive/many-unpacked"
 extract_many() {
   case $1 in
     zip-extract) lasted timeout -k 5 600 "$wine" 'C:\zip-extract.exe' 'C:\many.zip' 'C:\bench\many-ours' ;;
     nsis) lasted timeout -k 5 600 "$wine" 'C:\nsis-many.exe' /S '/D=C:\bench\many-nsis' ;;
+    floor) # its own clock, once the files are in memory
+      timeout -k 5 600 "$wine" 'C:\durable-floor.exe' 'C:\many-unpacked' 'C:\bench\many-floor' |
+        tr -d '\r' ;;
   esac
 }
-for side in zip-extract nsis; do extract_many "$side" >/dev/null; done  # warm-up, then over it
+for side in zip-extract nsis floor; do extract_many "$side" >/dev/null; done  # warm-up, then over it
 for round in $(seq 0 $((MANY_RUNS - 1))); do
-  for side in $(rotation "$round" zip-extract nsis); do
+  for side in $(rotation "$round" zip-extract nsis floor); do
     extract_many "$side" >>"$work/many/$side.times"
   done
 done
 diff -r "$work/many/files" "$drive/bench/many-ours" >/dev/null &&
-  diff -r "$work/many/files" "$drive/bench/many-nsis" >/dev/null ||
-  { echo "windows.sh: the many files were not installed whole by both" >&2; exit 1; }
+  diff -r "$work/many/files" "$drive/bench/many-nsis" >/dev/null &&
+  diff -r "$work/many/files" "$drive/bench/many-floor" >/dev/null ||
+  { echo "windows.sh: the many files were not installed whole by all three" >&2; exit 1; }
 report_pair "$(find "$work/many/files" -type f | wc -l) files under Wine, over an earlier installation" \
   "$MANY_RUNS" zip-extract.exe "$work/many/zip-extract.times" "NSIS installer /S" \
   "$work/many/nsis.times" "many files, zip-extract / NSIS" 0.80
+report_ratio "many files, the durable way's floor, nothing inflated / NSIS" \
+  "$work/many/floor.times" "$work/many/nsis.times" -
