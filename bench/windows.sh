@@ -201,11 +201,21 @@ extract_many() {
         tr -d '\r' ;;
   esac
 }
-for side in zip-extract nsis floor; do extract_many "$side" >/dev/null; done  # warm-up, then over it
+for side in zip-extract nsis; do extract_many "$side" >/dev/null; done  # warm-up, then over it
 for round in $(seq 0 $((MANY_RUNS - 1))); do
-  for side in $(rotation "$round" zip-extract nsis floor); do
+  for side in $(rotation "$round" zip-extract nsis); do
+    # What the run before wrote and did not flush (NSIS flushes nothing) is written back first,
+    # so that no run pays for another's.
+    sync -f "$drive"
     extract_many "$side" >>"$work/many/$side.times"
   done
+done
+# The floor runs after the others: run among them, it made NSIS's next runs half as slow again
+# (its ten thousand handles at once, or its reading of the unpacked tree, under one wineserver).
+extract_many floor >/dev/null
+for round in $(seq 0 $((MANY_RUNS - 1))); do
+  sync -f "$drive"
+  extract_many floor >>"$work/many/floor.times"
 done
 diff -r "$work/many/files" "$drive/bench/many-ours" >/dev/null &&
   diff -r "$work/many/files" "$drive/bench/many-nsis" >/dev/null &&
