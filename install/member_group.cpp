@@ -43,11 +43,10 @@ bool HeldNames::Blocks(std::string_view path) const {
   return names_.contains(whole);
 }
 
-bool MemberGroup::Add(platform::NewFile file, std::string path, std::uint64_t size) {
+bool MemberGroup::Add(platform::NewFile file, std::string_view path, std::uint64_t size) {
   file.SetAttributesOnceNamed(platform::kAttributeNormal);  // every installed file ends normal
   files_.push_back(std::move(file));
   held_names_.Add(path);
-  paths_.push_back(std::move(path));
   bytes_ += size;
   return (files_.size() < kMaxFiles && bytes_ < kMaxBytes) || Place();
 }
@@ -56,7 +55,6 @@ bool MemberGroup::Place() {
   std::size_t placed = 0;
   const bool whole = platform::PlaceTogether(files_, &placed);
   files_.clear();
-  paths_.clear();
   held_names_.Clear();
   bytes_ = 0;
   return whole;

@@ -50,7 +50,7 @@ class MemberGroup {
 
   // Takes a member's file, written whole, that is to stand at `path`; places the group when it is
   // full. False when that placing failed.
-  bool Add(platform::NewFile file, std::string path, std::uint64_t size);
+  bool Add(platform::NewFile file, std::string_view path, std::uint64_t size);
   // Places every file held, in the order they came, and gives each its normal attributes. False
   // when one could not be placed: those before it stand at their names, the rest were removed.
   bool Place();
@@ -60,7 +60,6 @@ class MemberGroup {
 
  private:
   std::vector<platform::NewFile> files_;
-  std::vector<std::string> paths_;
   HeldNames held_names_;
   std::uint64_t bytes_ = 0;
 };
